@@ -1,0 +1,131 @@
+#include "engine/core/Log.h"
+
+#include <atomic>
+#include <memory>
+
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+namespace engine {
+namespace {
+
+struct LogState {
+  std::shared_ptr<spdlog::sinks::sink> console;
+  std::shared_ptr<spdlog::sinks::sink> file;
+  std::shared_ptr<spdlog::logger> logger;
+  std::filesystem::path filePath;
+  bool engineEnabled = true;
+  bool consoleEnabled = true;
+  Log::Level consoleLevel = Log::Level::Info;
+  std::atomic<int> errors{0};
+  std::atomic<int> warnings{0};
+};
+
+LogState& State() {
+  static LogState s;
+  return s;
+}
+
+spdlog::level::level_enum ToSpd(Log::Level level) {
+  switch (level) {
+    case Log::Level::Debug: return spdlog::level::debug;
+    case Log::Level::Info: return spdlog::level::info;
+    case Log::Level::Warning: return spdlog::level::warn;
+    case Log::Level::Error: return spdlog::level::err;
+  }
+  return spdlog::level::info;
+}
+
+void Rebuild() {
+  LogState& s = State();
+  std::vector<spdlog::sink_ptr> sinks;
+  if (!s.console) {
+    s.console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+    s.console->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
+  }
+  sinks.push_back(s.console);
+  if (s.file) sinks.push_back(s.file);
+  s.logger = std::make_shared<spdlog::logger>("stackworks", sinks.begin(), sinks.end());
+  s.logger->set_level(spdlog::level::debug);
+  s.logger->flush_on(spdlog::level::warn);
+  s.console->set_level(s.consoleEnabled ? ToSpd(s.consoleLevel) : spdlog::level::off);
+}
+
+spdlog::logger& Logger() {
+  if (!State().logger) Rebuild();
+  return *State().logger;
+}
+
+}  // namespace
+
+void Log::Init(const std::filesystem::path& dataDir, bool console) {
+  LogState& s = State();
+  s.consoleEnabled = console;
+  s.file.reset();
+  s.filePath.clear();
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  try {
+    s.filePath = dataDir / "stackworks.log";
+    auto file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(s.filePath.string(), false);
+    file->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
+    file->set_level(spdlog::level::debug);
+    s.file = file;
+  } catch (const spdlog::spdlog_ex& e) {
+    s.filePath.clear();
+    Rebuild();
+    Logger().error("log file in {} could not be opened: {}", dataDir.string(), e.what());
+    return;
+  }
+  Rebuild();
+}
+
+void Log::Shutdown() {
+  LogState& s = State();
+  if (s.logger) s.logger->flush();
+  s.file.reset();
+  s.filePath.clear();
+  Rebuild();
+}
+
+std::filesystem::path Log::FilePath() { return State().filePath; }
+
+void Log::SetEngineLogEnabled(bool enabled) { State().engineEnabled = enabled; }
+bool Log::EngineLogEnabled() { return State().engineEnabled; }
+
+void Log::SetConsoleEnabled(bool enabled) {
+  State().consoleEnabled = enabled;
+  Rebuild();
+}
+
+void Log::SetConsoleLevel(Level level) {
+  State().consoleLevel = level;
+  Rebuild();
+}
+
+void Log::Write(Channel channel, Level level, std::string_view text) {
+  LogState& s = State();
+  if (level == Level::Error) ++s.errors;
+  if (level == Level::Warning) ++s.warnings;
+  spdlog::logger& logger = Logger();
+  if (channel == Channel::Engine && !s.engineEnabled) {
+    // Switched-off engine output: warnings and errors still go to the file, nowhere else.
+    if (level < Level::Warning || !s.file) return;
+    s.file->log(spdlog::details::log_msg("stackworks", ToSpd(level), text));
+    s.file->flush();
+    return;
+  }
+  if (channel == Channel::Engine) {
+    logger.log(ToSpd(level), "[engine] {}", text);
+  } else {
+    logger.log(ToSpd(level), "{}", text);
+  }
+}
+
+void Log::Flush() { Logger().flush(); }
+
+int Log::ErrorCount() { return State().errors.load(); }
+int Log::WarningCount() { return State().warnings.load(); }
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include <fmt/format.h>
+
+namespace engine {
+
+// Logging on spdlog: a console sink and a file sink ("stackworks.log" in the data directory).
+// Two channels: the game's and the engine's own. The engine channel can be switched off (the
+// game does at launch); its warnings and errors still reach the log file.
+class Log {
+ public:
+  enum class Level { Debug, Info, Warning, Error };
+  enum class Channel { Game, Engine };
+
+  // Opens the log file in `dataDir` (created when missing). Without a call, logs go to the
+  // console only. Safe to call again with another directory.
+  static void Init(const std::filesystem::path& dataDir, bool console = true);
+  static void Shutdown();
+  static std::filesystem::path FilePath();
+
+  static void SetEngineLogEnabled(bool enabled);
+  static bool EngineLogEnabled();
+  static void SetConsoleEnabled(bool enabled);
+  // Lowest level written to the console (the file takes every level).
+  static void SetConsoleLevel(Level level);
+
+  static void Write(Channel channel, Level level, std::string_view text);
+  static void Flush();
+
+  // Number of error lines written since start-up (game and engine channels).
+  static int ErrorCount();
+  static int WarningCount();
+
+  template <typename... Args>
+  static void Info(fmt::format_string<Args...> f, Args&&... args) {
+    Write(Channel::Game, Level::Info, fmt::format(f, std::forward<Args>(args)...));
+  }
+  template <typename... Args>
+  static void Debug(fmt::format_string<Args...> f, Args&&... args) {
+    Write(Channel::Game, Level::Debug, fmt::format(f, std::forward<Args>(args)...));
+  }
+  template <typename... Args>
+  static void Warning(fmt::format_string<Args...> f, Args&&... args) {
+    Write(Channel::Game, Level::Warning, fmt::format(f, std::forward<Args>(args)...));
+  }
+  template <typename... Args>
+  static void Error(fmt::format_string<Args...> f, Args&&... args) {
+    Write(Channel::Game, Level::Error, fmt::format(f, std::forward<Args>(args)...));
+  }
+  // The engine's own output.
+  template <typename... Args>
+  static void EngineInfo(fmt::format_string<Args...> f, Args&&... args) {
+    Write(Channel::Engine, Level::Info, fmt::format(f, std::forward<Args>(args)...));
+  }
+  template <typename... Args>
+  static void EngineWarning(fmt::format_string<Args...> f, Args&&... args) {
+    Write(Channel::Engine, Level::Warning, fmt::format(f, std::forward<Args>(args)...));
+  }
+  template <typename... Args>
+  static void EngineError(fmt::format_string<Args...> f, Args&&... args) {
+    Write(Channel::Engine, Level::Error, fmt::format(f, std::forward<Args>(args)...));
+  }
+};
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+// Anything the reference pool hands out. Clear() resets every field before reuse.
+class IReference {
+ public:
+  virtual ~IReference() = default;
+  virtual void Clear() = 0;
+
+ private:
+  friend class ReferencePool;
+  bool m_ownedByPool = false;  // created by the pool (only those may be released to it)
+  bool m_parked = false;       // in the pool's free list
+};
+
+struct ReferencePoolInfo {
+  std::string typeName;
+  size_t unusedCount = 0;   // parked in the pool, ready to hand out
+  size_t usingCount = 0;    // handed out, not yet released
+  size_t acquireCount = 0;  // total acquisitions
+  size_t releaseCount = 0;  // total releases
+  size_t addCount = 0;      // objects created by the pool
+};
+
+// Per-type pools of reusable objects. Objects are owned by the pool; callers hold them
+// between Acquire and Release. Single-threaded like the rest of the frame.
+class ReferencePool {
+ public:
+  template <typename T>
+  static T* Acquire() {
+    static_assert(std::is_base_of_v<IReference, T>, "pooled types derive from IReference");
+    Pool& pool = PoolFor(typeid(T));
+    ++pool.info.acquireCount;
+    ++pool.info.usingCount;
+    if (!pool.free.empty()) {
+      IReference* p = pool.free.back();
+      pool.free.pop_back();
+      pool.info.unusedCount = pool.free.size();
+      p->m_parked = false;
+      return static_cast<T*>(p);
+    }
+    ++pool.info.addCount;
+    pool.owned.push_back(std::make_unique<T>());
+    pool.owned.back()->m_ownedByPool = true;
+    return static_cast<T*>(pool.owned.back().get());
+  }
+
+  // Clears the object and parks it for reuse. Releasing null is a no-op; releasing an object
+  // twice, or one the pool did not create, is a caller fault: refused and logged, so the pool
+  // never hands one object out twice.
+  static void Release(IReference* reference);
+
+  template <typename T>
+  static ReferencePoolInfo GetInfo() {
+    return PoolFor(typeid(T)).info;
+  }
+  static std::vector<ReferencePoolInfo> GetAllInfos();
+  // Drops every parked object (objects in use stay valid and owned).
+  static void ClearUnused();
+
+ private:
+  struct Pool {
+    ReferencePoolInfo info;
+    std::vector<std::unique_ptr<IReference>> owned;
+    std::vector<IReference*> free;
+  };
+  static Pool& PoolFor(std::type_index type);
+  static std::unordered_map<std::type_index, Pool>& Pools();
+};
+
+}  // namespace engine
