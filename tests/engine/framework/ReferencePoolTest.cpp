@@ -1,0 +1,63 @@
+#include "engine/framework/ReferencePool.h"
+
+#include <gtest/gtest.h>
+
+using engine::IReference;
+using engine::ReferencePool;
+
+namespace {
+struct Record : IReference {
+  int value = 0;
+  void Clear() override { value = 0; }
+};
+struct Other : IReference {
+  void Clear() override {}
+};
+}  // namespace
+
+TEST(ReferencePool, ReleasedObjectsAreClearedAndReused) {
+  const auto before = ReferencePool::GetInfo<Record>();
+  Record* a = ReferencePool::Acquire<Record>();
+  a->value = 5;
+  ReferencePool::Release(a);
+  Record* b = ReferencePool::Acquire<Record>();
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(b->value, 0);
+  ReferencePool::Release(b);
+  const auto after = ReferencePool::GetInfo<Record>();
+  EXPECT_EQ(after.acquireCount - before.acquireCount, 2u);
+  EXPECT_EQ(after.releaseCount - before.releaseCount, 2u);
+  EXPECT_EQ(after.usingCount, before.usingCount);
+}
+
+TEST(ReferencePool, CountsShowWhatIsInUsePerType) {
+  const auto r0 = ReferencePool::GetInfo<Record>();
+  const auto o0 = ReferencePool::GetInfo<Other>();
+  Record* r1 = ReferencePool::Acquire<Record>();
+  Record* r2 = ReferencePool::Acquire<Record>();
+  Other* o = ReferencePool::Acquire<Other>();
+  EXPECT_EQ(ReferencePool::GetInfo<Record>().usingCount, r0.usingCount + 2);
+  EXPECT_EQ(ReferencePool::GetInfo<Other>().usingCount, o0.usingCount + 1);
+  ReferencePool::Release(r1);
+  ReferencePool::Release(r2);
+  ReferencePool::Release(o);
+  EXPECT_EQ(ReferencePool::GetInfo<Record>().usingCount, r0.usingCount);
+  EXPECT_EQ(ReferencePool::GetInfo<Other>().usingCount, o0.usingCount);
+}
+
+TEST(ReferencePool, DoubleReleaseAndForeignObjectsAreRefused) {
+  Record* a = ReferencePool::Acquire<Record>();
+  ReferencePool::Release(a);
+  const auto info = ReferencePool::GetInfo<Record>();
+  ReferencePool::Release(a);  // second release: refused
+  Record onStack;
+  ReferencePool::Release(&onStack);  // never acquired: refused
+  ReferencePool::Release(nullptr);
+  EXPECT_EQ(ReferencePool::GetInfo<Record>().releaseCount, info.releaseCount);
+  // The pool hands the object out once, not twice.
+  Record* x = ReferencePool::Acquire<Record>();
+  Record* y = ReferencePool::Acquire<Record>();
+  EXPECT_NE(x, y);
+  ReferencePool::Release(x);
+  ReferencePool::Release(y);
+}
