@@ -15,7 +15,7 @@ std::filesystem::path FindContentRoot() {
   // for the content folder the build writes.
   std::error_code ec;
   for (std::filesystem::path dir = exe; !dir.empty(); dir = dir.parent_path()) {
-    if (std::filesystem::is_directory(dir / "content" / "DataTable", ec)) return dir / "content";
+    if (std::filesystem::is_directory(dir / "content" / "config", ec)) return dir / "content";
     if (dir == dir.parent_path()) break;
   }
   return exe.empty() ? std::filesystem::path("content") : exe / "content";

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+// Each subcommand of `stackworks` lives in its own source file and adds itself to the command
+// line here. A command sets its own callback; its exit status goes to CommandResult().
+namespace apps {
+
+int& CommandResult();
+
+void AddPlayCommand(CLI::App& app);
+
+}  // namespace apps

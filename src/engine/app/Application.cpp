@@ -1,0 +1,213 @@
+#include "engine/app/Application.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/framework/ApplicationEvents.h"
+#include "engine/framework/DeviceDatabase.h"
+#include "engine/framework/EventPool.h"
+#include "engine/framework/KeyValueStore.h"
+#include "engine/framework/NullAudioBackend.h"
+#include "engine/framework/ProcedureManager.h"
+#include "engine/framework/ResourceManager.h"
+#include "engine/framework/Routines.h"
+#include "engine/framework/SettingStore.h"
+#include "engine/framework/SoundManager.h"
+#include "engine/host/DesktopHost.h"
+#include "engine/host/LocalAnalyticsSdk.h"
+#include "engine/net/HttpClient.h"
+#include "engine/tween/TweenManager.h"
+
+namespace engine {
+
+// Everything after the database, in the order it is built. Members are destroyed in reverse,
+// so the procedure machine (which game code runs in) goes before the pieces it uses.
+struct Application::Pieces {
+  std::unique_ptr<KeyValueStore> keyValues;
+  std::unique_ptr<SettingStore> settings;
+  std::unique_ptr<EventPool> events;
+  std::unique_ptr<ResourceManager> resources;
+  std::unique_ptr<NullAudioBackend> audio;
+  std::unique_ptr<SoundManager> sound;
+  std::unique_ptr<Routines> routines;
+  std::unique_ptr<TweenManager> tweens;
+  std::unique_ptr<HttpClient> http;
+  std::unique_ptr<DesktopHost> host;
+  std::unique_ptr<LocalAnalyticsSdk> analytics;
+  std::unique_ptr<ProcedureManager> procedures;
+};
+
+Application::Application(ApplicationOptions options) : m_options(std::move(options)) {
+  if (!m_options.dataDir.empty()) Paths::SetDataDir(m_options.dataDir);
+  if (!m_options.contentRoot.empty()) Paths::SetContentRoot(m_options.contentRoot);
+  m_dataDir = Paths::DataDir();
+  std::error_code ec;
+  std::filesystem::create_directories(m_dataDir, ec);
+
+  Log::Init(m_dataDir, m_options.consoleLog);
+  Time::Reset(!m_options.headless);
+  Random::InitState(m_options.seed);
+
+  m_database = std::make_unique<DeviceDatabase>(m_dataDir);
+  m_pieces = std::make_unique<Pieces>();
+  Pieces& p = *m_pieces;
+  p.keyValues = std::make_unique<KeyValueStore>(*m_database);
+  p.settings = std::make_unique<SettingStore>(*m_database);
+  p.events = std::make_unique<EventPool>();
+  p.resources = std::make_unique<ResourceManager>();
+  p.audio = std::make_unique<NullAudioBackend>();
+  p.sound = std::make_unique<SoundManager>(*p.resources, *p.audio);
+  p.sound->AddSoundGroup("Music", false, false, 1.0f, 1);
+  p.sound->AddSoundGroup("Sound", false, false, 1.0f, 8);
+  p.routines = std::make_unique<Routines>();
+  p.tweens = std::make_unique<TweenManager>();
+  p.http = std::make_unique<HttpClient>();
+  p.host = std::make_unique<DesktopHost>(m_dataDir);
+  p.analytics = std::make_unique<LocalAnalyticsSdk>(m_dataDir);
+  p.procedures = std::make_unique<ProcedureManager>();
+
+  m_audio = p.audio.get();
+  m_host = p.host.get();
+  m_analytics = p.analytics.get();
+
+  m_services.event = p.events.get();
+  m_services.procedure = p.procedures.get();
+  m_services.resource = p.resources.get();
+  m_services.setting = p.settings.get();
+  m_services.keyValues = p.keyValues.get();
+  m_services.sound = p.sound.get();
+  m_services.routines = p.routines.get();
+  m_services.tween = p.tweens.get();
+  m_services.webRequest = p.http.get();
+  m_services.host = p.host.get();
+  m_services.analytics = p.analytics.get();
+
+  s_instance = this;
+  Log::EngineInfo("application started: data in {}, content in {}", m_dataDir.string(),
+                  Paths::ContentRoot().string());
+}
+
+Application::~Application() {
+  if (m_pieces) {
+    Pieces& p = *m_pieces;
+    // Game code first: the procedures may still talk to every other piece as they leave.
+    p.procedures->Shutdown();
+    p.routines->StopEverything();
+    p.tweens->KillEverything();
+    p.events->Shutdown();
+    p.keyValues->Save();
+    p.settings->Save();
+  }
+  m_pieces.reset();
+  m_database.reset();
+  if (s_instance == this) s_instance = nullptr;
+  Log::Flush();
+}
+
+Application::HookId Application::AddHook(FrameStep step, Hook hook) {
+  const HookId id = m_nextHook++;
+  m_hooks.push_back(std::make_unique<HookEntry>(HookEntry{id, step, std::move(hook)}));
+  return id;
+}
+
+void Application::RemoveHook(HookId id) {
+  // Marks the hook empty so that removal during a frame does not shift the list being walked.
+  for (auto& h : m_hooks)
+    if (h->id == id) h->hook = nullptr;
+}
+
+void Application::RunHooks(FrameStep step, float dt, float unscaledDt) {
+  for (size_t i = 0; i < m_hooks.size(); ++i) {
+    HookEntry* h = m_hooks[i].get();
+    if (h->step == step && h->hook) h->hook(dt, unscaledDt);
+  }
+}
+
+void Application::Step(FrameStep step) {
+  if (m_observer) m_observer(step);
+}
+
+void Application::RunFixedSteps(float dt) {
+  Pieces& p = *m_pieces;
+  const float fixedDt = Time::fixedDeltaTime();
+  m_fixedAccumulator += dt;
+  // A long stall (a debugger, a slow disk) must not make the next frame run hundreds of steps.
+  constexpr int kMaxStepsPerFrame = 8;
+  int steps = 0;
+  while (m_fixedAccumulator >= fixedDt && steps < kMaxStepsPerFrame) {
+    m_fixedAccumulator -= fixedDt;
+    ++steps;
+    Step(FrameStep::FixedPhysics);
+    Step(FrameStep::FixedTriggers);
+    Step(FrameStep::FixedUpdate);
+    RunHooks(FrameStep::FixedUpdate, fixedDt, fixedDt);
+    Step(FrameStep::FixedTweens);
+    p.tweens->FixedUpdate(fixedDt);
+  }
+  if (steps == kMaxStepsPerFrame && m_fixedAccumulator > fixedDt) m_fixedAccumulator = 0.0f;
+}
+
+void Application::Frame(float unscaledDt) {
+  Pieces& p = *m_pieces;
+  Time::BeginFrame(unscaledDt);
+  const float dt = Time::deltaTime();
+  const float realDt = Time::unscaledDeltaTime();
+
+  RunFixedSteps(dt);
+
+  Step(FrameStep::Procedure);
+  p.procedures->Update(dt, realDt);
+  RunHooks(FrameStep::Procedure, dt, realDt);
+
+  Step(FrameStep::Framework);
+  p.resources->Update();
+  p.host->Update(realDt);
+  p.sound->Update(realDt);
+
+  Step(FrameStep::Entities);
+  Step(FrameStep::SceneUpdate);
+  RunHooks(FrameStep::SceneUpdate, dt, realDt);
+
+  Step(FrameStep::Events);
+  p.events->Update();
+
+  Step(FrameStep::Http);
+  p.http->Poll();
+
+  Step(FrameStep::ScriptHost);
+  RunHooks(FrameStep::ScriptHost, dt, realDt);
+
+  Step(FrameStep::Routines);
+  p.routines->Update(dt, realDt);
+  p.tweens->Update(dt, realDt);
+
+  Step(FrameStep::LateUpdate);
+  RunHooks(FrameStep::LateUpdate, dt, realDt);
+
+  Step(FrameStep::Render);
+  m_hooks.erase(std::remove_if(m_hooks.begin(), m_hooks.end(),
+                               [](const auto& h) { return !h->hook; }),
+                m_hooks.end());
+}
+
+void Application::SetPaused(bool paused) {
+  if (paused == m_paused) return;
+  m_paused = paused;
+  auto* e = ApplicationPauseEvent::Create();
+  e->paused = paused;
+  m_pieces->events->FireNow(this, e);
+}
+
+void Application::Quit() {
+  if (m_quitting) return;
+  m_quitting = true;
+  m_pieces->events->FireNow(this, ApplicationQuitEvent::Create());
+  m_pieces->keyValues->Save();
+  m_pieces->settings->Save();
+  Log::EngineInfo("application quitting");
+}
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/EngineServices.h"
+#include "engine/app/FrameStep.h"
+
+namespace engine {
+
+class DeviceDatabase;
+class IAudioBackend;
+class DesktopHost;
+class LocalAnalyticsSdk;
+
+struct ApplicationOptions {
+  // Device data (device.db, the log, JSON-lines files). Empty: Paths::DataDir().
+  std::filesystem::path dataDir;
+  // Shipped content. Empty: Paths::ContentRoot().
+  std::filesystem::path contentRoot;
+  uint64_t seed = 0;
+  // Headless runs report simulated real time, so a seed and a dt repeat a run exactly.
+  bool headless = true;
+  bool consoleLog = true;
+};
+
+// Owns the engine's framework pieces and runs the frame. Frame(dt) runs the steps of
+// FrameStep in order; a step runs only for pieces the application has. The game hooks into the
+// frame through AddHook (script housekeeping, late drawing, the analytics flush, ...).
+class Application {
+ public:
+  using Hook = std::function<void(float dt, float unscaledDt)>;
+  using HookId = uint64_t;
+
+  explicit Application(ApplicationOptions options = {});
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  static Application* Instance() { return s_instance; }
+
+  // One frame of `unscaledDt` seconds (scaled by Time::timeScale for game time).
+  void Frame(float unscaledDt);
+
+  // Runs `hook` at `step` of every frame (steps FixedUpdate, Procedure, SceneUpdate,
+  // ScriptHost and LateUpdate take hooks), after the engine's own work of that step, in the
+  // order hooks were added. Fixed-step hooks get the fixed dt.
+  HookId AddHook(FrameStep step, Hook hook);
+  void RemoveHook(HookId id);
+
+  // Called at the start of every step (tests record the order of a frame).
+  void SetFrameObserver(std::function<void(FrameStep)> observer) { m_observer = std::move(observer); }
+
+  // Background / foreground: raises ApplicationPauseEvent at once.
+  void SetPaused(bool paused);
+  bool IsPaused() const { return m_paused; }
+  // Raises ApplicationQuitEvent at once (only the first time), saves both stores and marks the
+  // application as quitting; drivers stop at the end of the frame.
+  void Quit();
+  bool IsQuitting() const { return m_quitting; }
+
+  const EngineServices& Services() const { return m_services; }
+  const std::filesystem::path& DataDir() const { return m_dataDir; }
+  DeviceDatabase& Database() { return *m_database; }
+  DesktopHost& Desktop() { return *m_host; }
+  LocalAnalyticsSdk& LocalAnalytics() { return *m_analytics; }
+  IAudioBackend& Audio() { return *m_audio; }
+
+ private:
+  void Step(FrameStep step);
+  void RunHooks(FrameStep step, float dt, float unscaledDt);
+  void RunFixedSteps(float dt);
+
+  static inline Application* s_instance = nullptr;
+
+  ApplicationOptions m_options;
+  std::filesystem::path m_dataDir;
+  EngineServices m_services;
+  std::function<void(FrameStep)> m_observer;
+  struct HookEntry {
+    HookId id;
+    FrameStep step;
+    Hook hook;
+  };
+  // Boxed so that a running hook stays put while hooks are added during the frame.
+  std::vector<std::unique_ptr<HookEntry>> m_hooks;
+  HookId m_nextHook = 1;
+  float m_fixedAccumulator = 0.0f;
+  bool m_paused = false;
+  bool m_quitting = false;
+
+  // Owned pieces, in construction order (destroyed in reverse).
+  std::unique_ptr<DeviceDatabase> m_database;
+  struct Pieces;
+  std::unique_ptr<Pieces> m_pieces;
+  IAudioBackend* m_audio = nullptr;
+  DesktopHost* m_host = nullptr;
+  LocalAnalyticsSdk* m_analytics = nullptr;
+};
+
+}  // namespace engine
