@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// An append-only file of JSON lines (one JSON text per line). Each append opens, writes and
+// flushes, so the lines are on disk when it returns and a crash loses nothing already appended.
+class JsonLinesFile {
+ public:
+  explicit JsonLinesFile(std::filesystem::path path);
+
+  // Appends the lines (given without their newline). Returns false when they could not all be
+  // written; the failure is logged with the file's path, once per run of failures.
+  bool Append(const std::vector<std::string>& lines);
+  bool Append(const std::string& line);
+
+  const std::filesystem::path& path() const { return m_path; }
+
+ private:
+  bool WriteBuffer();
+
+  std::filesystem::path m_path;
+  std::string m_buffer;  // reused between appends
+  bool m_failing = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,455 @@
+#include "engine/nav/NavCrowd.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+#include "engine/nav/NavMesh.h"
+
+namespace engine {
+namespace {
+
+constexpr int kQueryNodes = 256;
+constexpr int kMaxCorners = 32;  // enough to measure most remaining paths exactly
+// Agents with no stopping distance count as arrived this close to the target and are placed
+// on it, instead of creeping towards it as the crowd's slow-down would have them.
+constexpr float kArrivalTolerance = 0.05f;
+constexpr unsigned char kSteeringFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
+                                         DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE |
+                                         DT_CROWD_SEPARATION;
+
+bool Finite(float v) {
+  return std::isfinite(v);
+}
+Vector3 ToVector(const float* v) {
+  return Vector3(v[0], v[1], v[2]);
+}
+
+// Detour returns the nearest polygon among those whose bounds touch the search box; its nearest
+// point can lie outside the box, and then the point is not near the mesh.
+bool WithinBox(const float* center, const float* halfExtents, const float* p) {
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(p[i] - center[i]) > halfExtents[i]) return false;
+  }
+  return true;
+}
+
+bool IsRequestPending(const dtCrowdAgent& ag) {
+  // A replan keeps following the old corridor, so it does not count as pending.
+  if (ag.targetReplan) return false;
+  return ag.targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+         ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+         ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+bool HasCorridor(const dtCrowdAgent& ag) {
+  return ag.targetState == DT_CROWDAGENT_TARGET_VALID ||
+         (ag.targetReplan && ag.targetState != DT_CROWDAGENT_TARGET_FAILED);
+}
+
+dtCrowdAgentParams CrowdParams(const NavAgentParams& p, bool steering, bool stopped) {
+  dtCrowdAgentParams params{};
+  params.radius = p.radius;
+  params.height = p.height;
+  params.maxAcceleration = p.acceleration;
+  params.maxSpeed = stopped ? 0.0f : p.speed;
+  params.collisionQueryRange = p.radius * 12.0f;
+  params.pathOptimizationRange = p.radius * 30.0f;
+  params.separationWeight = 2.0f;
+  // Only walking agents steer; idle ones stand still unless something pushes them.
+  params.updateFlags = steering && !stopped ? kSteeringFlags : 0;
+  params.obstacleAvoidanceType = 0;
+  params.queryFilterType = 0;
+  params.userData = nullptr;
+  return params;
+}
+
+}  // namespace
+
+NavCrowd::NavCrowd(NavMesh& mesh, const NavCrowdSettings& settings)
+    : m_settings(settings),
+      m_crowd(dtAllocCrowd(), &dtFreeCrowd),
+      m_query(dtAllocNavMeshQuery(), &dtFreeNavMeshQuery),
+      m_cornerVerts(3 * kMaxCorners),
+      m_cornerFlags(kMaxCorners),
+      m_cornerPolys(kMaxCorners) {
+  if (settings.capacity < 1) {
+    throw std::invalid_argument("NavCrowd: capacity must be at least 1");
+  }
+  if (!Finite(settings.maxAgentRadius) || settings.maxAgentRadius <= 0.0f) {
+    throw std::invalid_argument("NavCrowd: maxAgentRadius must be positive");
+  }
+  if (!m_crowd || !m_query ||
+      !m_crowd->init(settings.capacity, settings.maxAgentRadius, mesh.Detour()) ||
+      dtStatusFailed(m_query->init(mesh.Detour(), kQueryNodes))) {
+    throw std::runtime_error("NavCrowd: Detour could not initialise the crowd");
+  }
+  // Medium-quality adaptive velocity sampling: smooth avoidance at a modest cost per agent.
+  dtObstacleAvoidanceParams avoidance = *m_crowd->getObstacleAvoidanceParams(0);
+  avoidance.adaptiveDivs = 5;
+  avoidance.adaptiveRings = 2;
+  avoidance.adaptiveDepth = 2;
+  m_crowd->setObstacleAvoidanceParams(0, &avoidance);
+  m_agents.resize(static_cast<std::size_t>(settings.capacity));
+}
+
+NavCrowd::~NavCrowd() = default;
+
+// ---- agents ---------------------------------------------------------------------------------
+
+NavAgentId NavCrowd::AddAgent(const Vector3& position, const NavAgentParams& params, bool enabled) {
+  NavAgentParams checked = params;
+  if (!Finite(position.x) || !Finite(position.y) || !Finite(position.z)) {
+    Log::EngineError("NavCrowd::AddAgent: position is not finite");
+    return kNoNavAgent;
+  }
+  if (!CheckParams(checked)) return kNoNavAgent;
+  const auto free =
+      std::find_if(m_agents.begin(), m_agents.end(), [](const Agent& a) { return !a.used; });
+  if (free == m_agents.end()) {
+    Log::EngineWarning("NavCrowd::AddAgent: all {} agent slots are taken", m_agents.size());
+    return kNoNavAgent;
+  }
+  *free = Agent{};
+  free->used = true;
+  free->params = checked;
+  free->position = position;
+  ++m_agentCount;
+  if (enabled) {
+    free->enabled = true;
+    Join(*free);
+  }
+  return static_cast<NavAgentId>(free - m_agents.begin());
+}
+
+void NavCrowd::RemoveAgent(NavAgentId id) {
+  Agent* agent = Find(id, "RemoveAgent");
+  if (agent == nullptr) return;
+  if (agent->crowdIndex >= 0) m_crowd->removeAgent(agent->crowdIndex);
+  *agent = Agent{};
+  --m_agentCount;
+}
+
+bool NavCrowd::IsValid(NavAgentId id) const {
+  return Find(id) != nullptr;
+}
+
+NavCrowd::Agent* NavCrowd::Find(NavAgentId id, const char* operation) {
+  if (id >= 0 && id < Capacity() && m_agents[static_cast<std::size_t>(id)].used) {
+    return &m_agents[static_cast<std::size_t>(id)];
+  }
+  Log::EngineWarning("NavCrowd::{}: no agent with id {}", operation, id);
+  return nullptr;
+}
+
+const NavCrowd::Agent* NavCrowd::Find(NavAgentId id) const {
+  if (id >= 0 && id < Capacity() && m_agents[static_cast<std::size_t>(id)].used) {
+    return &m_agents[static_cast<std::size_t>(id)];
+  }
+  return nullptr;
+}
+
+const dtCrowdAgent* NavCrowd::InCrowd(const Agent* agent) const {
+  if (agent == nullptr || agent->crowdIndex < 0) return nullptr;
+  return m_crowd->getAgent(agent->crowdIndex);
+}
+
+dtCrowdAgent* NavCrowd::Editable(const Agent& agent) {
+  return m_crowd->getEditableAgent(agent.crowdIndex);
+}
+
+bool NavCrowd::CheckParams(NavAgentParams& p) const {
+  const bool finite = Finite(p.radius) && Finite(p.height) && Finite(p.speed) &&
+                      Finite(p.acceleration) && Finite(p.stoppingDistance);
+  if (!finite || p.radius <= 0.0f || p.height <= 0.0f || p.speed < 0.0f || p.acceleration < 0.0f ||
+      p.stoppingDistance < 0.0f) {
+    Log::EngineError(
+        "NavCrowd: invalid agent parameters (radius {}, height {}, speed {}, acceleration {}, "
+        "stopping distance {}): radius and height must be positive, the rest not negative",
+        p.radius, p.height, p.speed, p.acceleration, p.stoppingDistance);
+    return false;
+  }
+  if (p.radius > m_settings.maxAgentRadius) {
+    Log::EngineWarning("NavCrowd: agent radius {} clamped to the crowd's maximum {}", p.radius,
+                       m_settings.maxAgentRadius);
+    p.radius = m_settings.maxAgentRadius;
+  }
+  return true;
+}
+
+// ---- crowd membership -----------------------------------------------------------------------
+
+void NavCrowd::ApplyParams(const Agent& agent) {
+  if (agent.crowdIndex < 0) return;
+  const dtCrowdAgentParams params =
+      CrowdParams(agent.params, agent.goal == Goal::Moving, agent.stopped);
+  m_crowd->updateAgentParameters(agent.crowdIndex, &params);
+}
+
+void NavCrowd::Join(Agent& agent) {
+  const dtCrowdAgentParams params =
+      CrowdParams(agent.params, agent.goal == Goal::Moving, agent.stopped);
+  agent.crowdIndex = m_crowd->addAgent(&agent.position.x, &params);
+  if (agent.crowdIndex < 0) {
+    // Cannot happen while the slot table is no larger than the crowd; kept as a guard.
+    Log::EngineError("NavCrowd: Detour refused an agent");
+    return;
+  }
+  agent.position = ToVector(m_crowd->getAgent(agent.crowdIndex)->npos);
+}
+
+void NavCrowd::Leave(Agent& agent) {
+  if (agent.crowdIndex < 0) return;
+  agent.position = ToVector(m_crowd->getAgent(agent.crowdIndex)->npos);
+  m_crowd->removeAgent(agent.crowdIndex);
+  agent.crowdIndex = -1;
+}
+
+void NavCrowd::SetEnabled(NavAgentId id, bool enabled) {
+  Agent* agent = Find(id, "SetEnabled");
+  if (agent == nullptr || agent->enabled == enabled) return;
+  agent->enabled = enabled;
+  agent->remaining = kNoDistance;
+  if (!enabled) {
+    Leave(*agent);
+    if (agent->goal == Goal::Arrived) agent->goal = Goal::None;
+    return;
+  }
+  Join(*agent);
+  if (agent->goal == Goal::Moving && !RequestMove(*agent, agent->destination)) {
+    agent->goal = Goal::None;
+    ApplyParams(*agent);
+  }
+}
+
+bool NavCrowd::IsEnabled(NavAgentId id) const {
+  const Agent* agent = Find(id);
+  return agent != nullptr && agent->enabled;
+}
+
+// ---- movement requests ----------------------------------------------------------------------
+
+bool NavCrowd::RequestMove(Agent& agent, const Vector3& point) {
+  const dtCrowdAgent* ag = InCrowd(&agent);
+  if (ag == nullptr || ag->state == DT_CROWDAGENT_STATE_INVALID) return false;
+  dtPolyRef ref = 0;
+  float snapped[3];
+  const dtStatus status = m_query->findNearestPoly(&point.x, &m_settings.destinationExtents.x,
+                                                   m_crowd->getFilter(0), &ref, snapped);
+  if (dtStatusFailed(status) || ref == 0 ||
+      !WithinBox(&point.x, &m_settings.destinationExtents.x, snapped)) {
+    return false;
+  }
+  if (!m_crowd->requestMoveTarget(agent.crowdIndex, ref, snapped)) return false;
+  agent.goal = Goal::Moving;
+  agent.destination = ToVector(snapped);
+  agent.remaining = kNoDistance;
+  ApplyParams(agent);
+  return true;
+}
+
+bool NavCrowd::SetDestination(NavAgentId id, const Vector3& point) {
+  Agent* agent = Find(id, "SetDestination");
+  if (agent == nullptr) return false;
+  if (!agent->enabled) {
+    Log::EngineWarning("NavCrowd::SetDestination: agent {} is disabled", id);
+    return false;
+  }
+  if (!Finite(point.x) || !Finite(point.y) || !Finite(point.z)) return false;
+  return RequestMove(*agent, point);
+}
+
+void NavCrowd::Halt(dtCrowdAgent& ag) {
+  dtVset(ag.vel, 0.0f, 0.0f, 0.0f);
+  dtVset(ag.dvel, 0.0f, 0.0f, 0.0f);
+  dtVset(ag.nvel, 0.0f, 0.0f, 0.0f);
+  ag.desiredSpeed = 0.0f;
+}
+
+void NavCrowd::ResetPath(NavAgentId id) {
+  Agent* agent = Find(id, "ResetPath");
+  if (agent == nullptr) return;
+  agent->goal = Goal::None;
+  agent->remaining = kNoDistance;
+  if (agent->crowdIndex < 0) return;
+  m_crowd->resetMoveTarget(agent->crowdIndex);
+  Halt(*Editable(*agent));
+  ApplyParams(*agent);
+}
+
+void NavCrowd::SetStopped(NavAgentId id, bool stopped) {
+  Agent* agent = Find(id, "SetStopped");
+  if (agent == nullptr || agent->stopped == stopped) return;
+  agent->stopped = stopped;
+  if (agent->crowdIndex < 0) return;
+  if (stopped) Halt(*Editable(*agent));
+  ApplyParams(*agent);
+}
+
+bool NavCrowd::IsStopped(NavAgentId id) const {
+  const Agent* agent = Find(id);
+  return agent != nullptr && agent->stopped;
+}
+
+bool NavCrowd::Warp(NavAgentId id, const Vector3& position) {
+  Agent* agent = Find(id, "Warp");
+  if (agent == nullptr) return false;
+  if (!Finite(position.x) || !Finite(position.y) || !Finite(position.z)) return false;
+  agent->goal = Goal::None;
+  agent->remaining = kNoDistance;
+  Leave(*agent);
+  agent->position = position;
+  if (agent->enabled) {
+    Join(*agent);
+    const dtCrowdAgent* ag = InCrowd(agent);
+    return ag != nullptr && ag->state != DT_CROWDAGENT_STATE_INVALID;
+  }
+  dtPolyRef ref = 0;
+  float nearest[3];
+  const float* extents = m_crowd->getQueryHalfExtents();
+  const dtStatus status =
+      m_query->findNearestPoly(&position.x, extents, m_crowd->getFilter(0), &ref, nearest);
+  return dtStatusSucceed(status) && ref != 0 && WithinBox(&position.x, extents, nearest);
+}
+
+// ---- parameters -----------------------------------------------------------------------------
+
+bool NavCrowd::SetParams(NavAgentId id, const NavAgentParams& params) {
+  Agent* agent = Find(id, "SetParams");
+  if (agent == nullptr) return false;
+  NavAgentParams checked = params;
+  if (!CheckParams(checked)) return false;
+  agent->params = checked;
+  ApplyParams(*agent);
+  return true;
+}
+
+void NavCrowd::SetSpeed(NavAgentId id, float speed) {
+  NavAgentParams params = Params(id);
+  params.speed = speed;
+  SetParams(id, params);
+}
+
+void NavCrowd::SetStoppingDistance(NavAgentId id, float distance) {
+  NavAgentParams params = Params(id);
+  params.stoppingDistance = distance;
+  SetParams(id, params);
+}
+
+NavAgentParams NavCrowd::Params(NavAgentId id) const {
+  const Agent* agent = Find(id);
+  return agent != nullptr ? agent->params : NavAgentParams{};
+}
+
+// ---- stepping -------------------------------------------------------------------------------
+
+void NavCrowd::Update(float dt) {
+  if (!Finite(dt) || dt <= 0.0f) return;
+  m_crowd->update(dt, nullptr);
+  for (Agent& agent : m_agents) {
+    if (agent.used && agent.crowdIndex >= 0) AfterStep(agent);
+  }
+}
+
+void NavCrowd::AfterStep(Agent& agent) {
+  dtCrowdAgent& ag = *Editable(agent);
+  agent.position = ToVector(ag.npos);
+  if (agent.goal != Goal::Moving) return;
+  if (IsRequestPending(ag) || !HasCorridor(ag)) {
+    agent.remaining = kNoDistance;
+    return;
+  }
+  agent.remaining = CorridorDistance(ag);
+  if (!agent.stopped &&
+      agent.remaining <= std::max(agent.params.stoppingDistance, kArrivalTolerance)) {
+    Arrive(agent, ag);
+  }
+}
+
+void NavCrowd::Arrive(Agent& agent, dtCrowdAgent& ag) {
+  if (agent.params.stoppingDistance <= kArrivalTolerance) {
+    ag.corridor.movePosition(ag.corridor.getTarget(), m_query.get(), m_crowd->getFilter(0));
+    dtVcopy(ag.npos, ag.corridor.getPos());
+    agent.position = ToVector(ag.npos);
+    agent.remaining = dtVdist(ag.npos, ag.corridor.getTarget());
+  }
+  m_crowd->resetMoveTarget(agent.crowdIndex);
+  Halt(ag);
+  agent.goal = Goal::Arrived;
+  ApplyParams(agent);
+}
+
+float NavCrowd::CorridorDistance(dtCrowdAgent& ag) {
+  const int count =
+      ag.corridor.findCorners(m_cornerVerts.data(), m_cornerFlags.data(), m_cornerPolys.data(),
+                              kMaxCorners, m_query.get(), m_crowd->getFilter(0));
+  const float* previous = ag.npos;
+  float distance = 0.0f;
+  for (int i = 0; i < count; ++i) {
+    const float* corner = &m_cornerVerts[static_cast<std::size_t>(3 * i)];
+    distance += dtVdist(previous, corner);
+    previous = corner;
+  }
+  // Beyond the measured corners (or with none left) the rest is taken as a straight line.
+  if (count == 0 || !(m_cornerFlags[static_cast<std::size_t>(count - 1)] & DT_STRAIGHTPATH_END)) {
+    distance += dtVdist(previous, ag.corridor.getTarget());
+  }
+  return distance;
+}
+
+// ---- queries --------------------------------------------------------------------------------
+
+Vector3 NavCrowd::Position(NavAgentId id) const {
+  const Agent* agent = Find(id);
+  if (agent == nullptr) return Vector3(0.0f);
+  const dtCrowdAgent* ag = InCrowd(agent);
+  return ag != nullptr ? ToVector(ag->npos) : agent->position;
+}
+
+Vector3 NavCrowd::Velocity(NavAgentId id) const {
+  const dtCrowdAgent* ag = InCrowd(Find(id));
+  return ag != nullptr ? ToVector(ag->vel) : Vector3(0.0f);
+}
+
+Vector3 NavCrowd::Destination(NavAgentId id) const {
+  const Agent* agent = Find(id);
+  return agent != nullptr ? agent->destination : Vector3(0.0f);
+}
+
+bool NavCrowd::PathPending(NavAgentId id) const {
+  const Agent* agent = Find(id);
+  const dtCrowdAgent* ag = InCrowd(agent);
+  return ag != nullptr && agent->goal == Goal::Moving && IsRequestPending(*ag);
+}
+
+bool NavCrowd::HasPath(NavAgentId id) const {
+  const Agent* agent = Find(id);
+  const dtCrowdAgent* ag = InCrowd(agent);
+  if (ag == nullptr) return false;
+  if (agent->goal == Goal::Arrived) return true;
+  return agent->goal == Goal::Moving && !IsRequestPending(*ag) && HasCorridor(*ag);
+}
+
+bool NavCrowd::IsPathPartial(NavAgentId id) const {
+  const Agent* agent = Find(id);
+  const dtCrowdAgent* ag = InCrowd(agent);
+  return ag != nullptr && agent->goal != Goal::None && ag->partial;
+}
+
+float NavCrowd::RemainingDistance(NavAgentId id) const {
+  const Agent* agent = Find(id);
+  return agent != nullptr && agent->crowdIndex >= 0 ? agent->remaining : kNoDistance;
+}
+
+bool NavCrowd::IsOnNavMesh(NavAgentId id) const {
+  const dtCrowdAgent* ag = InCrowd(Find(id));
+  return ag != nullptr && ag->state != DT_CROWDAGENT_STATE_INVALID;
+}
+
+}  // namespace engine

@@ -1,0 +1,255 @@
+#include "engine/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+struct HttpClient::Request {
+  RequestId id = kInvalidRequest;
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  std::string postBody;  // must outlive the transfer: curl reads it in place
+  Callback callback;
+  HttpResult result;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  bool cancelled = false;
+  bool delivered = false;
+
+  Request() = default;
+  Request(const Request&) = delete;
+  Request& operator=(const Request&) = delete;
+  ~Request() {
+    if (easy != nullptr) curl_easy_cleanup(easy);
+    if (headers != nullptr) curl_slist_free_all(headers);
+  }
+};
+
+namespace {
+
+CURLM* Multi(void* handle) {
+  return static_cast<CURLM*>(handle);
+}
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (code != CURLE_OK) {
+      Log::EngineError("HttpClient: curl_global_init failed: {}", curl_easy_strerror(code));
+    }
+  });
+}
+
+// Body sink. Must not throw into curl: a failed append ends the transfer with a write error.
+size_t WriteBody(char* data, size_t size, size_t count, void* userData) {
+  const size_t bytes = size * count;
+  try {
+    static_cast<std::string*>(userData)->append(data, bytes);
+  } catch (...) {
+    return 0;
+  }
+  return bytes;
+}
+
+std::string Escape(const std::string& text) {
+  // Since curl 7.82 the handle argument is ignored and may be null.
+  char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+  if (escaped == nullptr) return {};
+  std::string out(escaped);
+  curl_free(escaped);
+  return out;
+}
+
+int CheckedTimeout(int timeoutSeconds, const std::string& url) {
+  if (timeoutSeconds >= 0) return timeoutSeconds;
+  Log::EngineWarning("HttpClient: negative time-out {} for {}; sending without a time-out",
+                     timeoutSeconds, url);
+  return 0;
+}
+
+}  // namespace
+
+HttpClient::HttpClient() {
+  InitCurlOnce();
+  m_multi = curl_multi_init();
+  if (m_multi == nullptr) Log::EngineError("HttpClient: curl_multi_init failed");
+}
+
+HttpClient::~HttpClient() {
+  for (auto& request : m_active) curl_multi_remove_handle(Multi(m_multi), request->easy);
+  m_active.clear();
+  m_finished.clear();
+  if (m_multi != nullptr) curl_multi_cleanup(Multi(m_multi));
+}
+
+std::string HttpClient::EncodeForm(const FormFields& fields) {
+  std::string body;
+  for (const auto& [key, value] : fields) {
+    if (!body.empty()) body += '&';
+    body += Escape(key);
+    body += '=';
+    body += Escape(value);
+  }
+  return body;
+}
+
+HttpClient::RequestId HttpClient::PostForm(const std::string& url, const FormFields& fields,
+                                           int timeoutSeconds, Callback callback) {
+  auto request = std::make_unique<Request>();
+  request->callback = std::move(callback);
+  request->postBody = EncodeForm(fields);
+  request->headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
+  // No "Expect: 100-continue" round trip for larger bodies.
+  if (request->headers != nullptr) {
+    curl_slist* withExpect = curl_slist_append(request->headers, "Expect:");
+    if (withExpect != nullptr) request->headers = withExpect;
+  }
+  return Start(std::move(request), url, timeoutSeconds);
+}
+
+HttpClient::RequestId HttpClient::Get(const std::string& url, int timeoutSeconds,
+                                      Callback callback) {
+  auto request = std::make_unique<Request>();
+  request->callback = std::move(callback);
+  return Start(std::move(request), url, timeoutSeconds);
+}
+
+HttpClient::RequestId HttpClient::Start(std::unique_ptr<Request> request, const std::string& url,
+                                        int timeoutSeconds) {
+  request->id = m_nextId++;
+  const RequestId id = request->id;
+  const int timeout = CheckedTimeout(timeoutSeconds, url);
+
+  CURL* easy = curl_easy_init();
+  request->easy = easy;
+  bool ok = easy != nullptr && m_multi != nullptr;
+  if (ok) {
+    ok = curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, request.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request->errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request->result.body);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 8L);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    if (timeout > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(timeout));
+    if (request->headers != nullptr) {
+      curl_easy_setopt(easy, CURLOPT_POST, 1L);
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request->postBody.c_str());
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(request->postBody.size()));
+      curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->headers);
+    } else {
+      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
+  }
+  if (ok) ok = curl_multi_add_handle(Multi(m_multi), easy) == CURLM_OK;
+
+  if (!ok) {
+    // Reported like any other transport failure, from the next Poll.
+    Log::EngineError("HttpClient: could not start a request to {}", url);
+    request->result.transportFailure = true;
+    request->result.error = "could not start the request";
+    m_finished.push_back(std::move(request));
+    return id;
+  }
+  m_active.push_back(std::move(request));
+  return id;
+}
+
+bool HttpClient::Cancel(RequestId id) {
+  auto active = std::find_if(m_active.begin(), m_active.end(),
+                             [id](const auto& request) { return request->id == id; });
+  if (active != m_active.end()) {
+    curl_multi_remove_handle(Multi(m_multi), (*active)->easy);
+    m_active.erase(active);
+    return true;
+  }
+  for (auto& request : m_finished) {
+    if (request->id == id && !request->delivered && !request->cancelled) {
+      request->cancelled = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+size_t HttpClient::PendingCount() const {
+  size_t waiting = 0;
+  for (const auto& request : m_finished) {
+    if (!request->delivered && !request->cancelled) ++waiting;
+  }
+  return m_active.size() + waiting;
+}
+
+void HttpClient::Poll() {
+  if (m_polling) return;  // a callback polling again would deliver out of order
+  m_polling = true;
+  if (m_multi != nullptr && !m_active.empty()) {
+    int running = 0;
+    const CURLMcode code = curl_multi_perform(Multi(m_multi), &running);
+    if (code != CURLM_OK) {
+      Log::EngineError("HttpClient: curl_multi_perform failed: {}", curl_multi_strerror(code));
+    }
+    CollectFinished();
+  }
+  DeliverFinished();
+  m_polling = false;
+}
+
+void HttpClient::CollectFinished() {
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(Multi(m_multi), &left)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    CURL* easy = message->easy_handle;
+    const CURLcode code = message->data.result;
+
+    auto it = std::find_if(m_active.begin(), m_active.end(),
+                           [easy](const auto& request) { return request->easy == easy; });
+    curl_multi_remove_handle(Multi(m_multi), easy);
+    if (it == m_active.end()) continue;
+    Request& request = **it;
+
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    HttpResult& result = request.result;
+    result.status = status;
+    if (code != CURLE_OK) {
+      result.error =
+          request.errorBuffer[0] != '\0' ? request.errorBuffer : curl_easy_strerror(code);
+      // No status line means no answer at all; a time-out is a failure even mid-body.
+      if (status == 0 || code == CURLE_OPERATION_TIMEDOUT) {
+        result.transportFailure = true;
+        result.status = 0;
+        result.body.clear();
+      }
+    }
+    m_finished.push_back(std::move(*it));
+    m_active.erase(it);
+  }
+}
+
+void HttpClient::DeliverFinished() {
+  // Only what ended before this delivery started; requests a callback starts wait for the
+  // next Poll.
+  const size_t count = m_finished.size();
+  for (size_t i = 0; i < count; ++i) {
+    Request& request = *m_finished[i];
+    if (request.cancelled) continue;
+    request.delivered = true;
+    if (!request.callback) continue;
+    Callback callback = std::move(request.callback);
+    callback(request.result);
+  }
+  m_finished.erase(m_finished.begin(), m_finished.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/net/HttpResult.h"
+
+namespace engine {
+
+// HTTP client on libcurl's multi interface. Requests run side by side; Poll(), called once per
+// frame on the main thread, advances them without waiting and calls the completion callbacks of
+// those that ended, on the calling thread. A callback is never called from inside PostForm/Get;
+// it may start or cancel requests, but must not destroy the client.
+//
+// TLS peer and host verification stay on. The reachability flag is only reported: the client
+// sends whatever it is asked to send, and callers that must not send while offline check
+// IsReachable() first.
+class HttpClient {
+ public:
+  using RequestId = uint64_t;
+  using Callback = std::function<void(const HttpResult&)>;
+  using FormFields = std::vector<std::pair<std::string, std::string>>;
+
+  static constexpr RequestId kInvalidRequest = 0;
+
+  HttpClient();
+  // Drops every pending request without calling back.
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Posts `fields` as an application/x-www-form-urlencoded body, in the given order, keys and
+  // values percent-encoded. `timeoutSeconds` bounds the whole exchange; 0 means no limit.
+  RequestId PostForm(const std::string& url, const FormFields& fields, int timeoutSeconds,
+                     Callback callback);
+  // Sends a GET to `url` as given (any query already in it).
+  RequestId Get(const std::string& url, int timeoutSeconds, Callback callback);
+
+  // Stops a pending request; its callback is not called. False when the id is not pending.
+  bool Cancel(RequestId id);
+
+  // Advances the transfers without blocking and delivers the endings.
+  void Poll();
+
+  // Requests started and not yet delivered.
+  size_t PendingCount() const;
+
+  bool IsReachable() const { return m_reachable; }
+  void SetReachable(bool reachable) { m_reachable = reachable; }
+
+  // The form body PostForm sends for `fields` ("a=1&b=x%20y").
+  static std::string EncodeForm(const FormFields& fields);
+
+ private:
+  struct Request;
+
+  RequestId Start(std::unique_ptr<Request> request, const std::string& url, int timeoutSeconds);
+  void CollectFinished();
+  void DeliverFinished();
+
+  void* m_multi = nullptr;  // CURLM*, kept opaque so that users need no curl headers
+  RequestId m_nextId = 1;
+  bool m_reachable = true;
+  std::vector<std::unique_ptr<Request>> m_active;
+  // Ended requests waiting for their callback; reused from frame to frame.
+  std::vector<std::unique_ptr<Request>> m_finished;
+  bool m_polling = false;
+};
+
+}  // namespace engine

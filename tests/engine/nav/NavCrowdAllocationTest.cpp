@@ -1,0 +1,78 @@
+// Counts heap allocations (operator new and Detour's allocator) around the crowd's per-frame
+// work to show that a walking crowd allocates nothing once it is running.
+#include <DetourAlloc.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "NavTestScene.h"
+#include "engine/core/Random.h"
+#include "engine/nav/NavCrowd.h"
+
+namespace {
+bool g_counting = false;
+long g_allocations = 0;
+
+void* Allocate(std::size_t size) {
+  if (g_counting) ++g_allocations;
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+void* DetourAllocate(std::size_t size, dtAllocHint) {
+  return Allocate(size);
+}
+void DetourFree(void* p) {
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* p = Allocate(size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+TEST(NavCrowdAllocation, WalkingCrowdUpdatesWithoutAllocating) {
+  dtAllocSetCustom(&DetourAllocate, &DetourFree);
+  std::unique_ptr<engine::NavMesh> mesh = navtest::BuildOrNull(navtest::WallScene());
+  ASSERT_NE(mesh, nullptr);
+  engine::NavCrowd crowd(*mesh);
+  engine::Random::InitState(7);
+  auto randomPoint = [] {
+    return engine::Vector3(engine::Random::Range(-9.0f, 9.0f), 0.0f,
+                           engine::Random::Range(-4.5f, 4.5f));
+  };
+  std::vector<engine::NavAgentId> ids;
+  for (int i = 0; i < 20; ++i) {
+    ids.push_back(crowd.AddAgent(randomPoint(), {}));
+    crowd.SetDestination(ids.back(), randomPoint());
+  }
+  int retargets = 0;
+  auto frame = [&] {
+    crowd.Update(1.0f / 60.0f);
+    for (engine::NavAgentId id : ids) {
+      if (!crowd.PathPending(id) && crowd.RemainingDistance(id) <= 0.05f) {
+        crowd.SetDestination(id, randomPoint());
+        ++retargets;
+      }
+      crowd.Position(id);
+      crowd.Velocity(id);
+    }
+  };
+  for (int i = 0; i < 300; ++i) frame();
+
+  g_allocations = 0;
+  retargets = 0;
+  g_counting = true;
+  for (int i = 0; i < 600; ++i) frame();
+  g_counting = false;
+  EXPECT_EQ(g_allocations, 0);
+  EXPECT_GT(retargets, 5);  // new walks were started while counting
+}

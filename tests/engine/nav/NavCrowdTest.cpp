@@ -1,0 +1,319 @@
+#include "engine/nav/NavCrowd.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "NavTestScene.h"
+
+using engine::kNoNavAgent;
+using engine::NavAgentId;
+using engine::NavAgentParams;
+using engine::NavCrowd;
+using engine::NavCrowdSettings;
+using engine::NavMesh;
+using engine::Vector3;
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+float Distance2D(const Vector3& a, const Vector3& b) {
+  return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+}  // namespace
+
+class NavCrowdTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mesh = navtest::BuildOrNull(navtest::WallScene());
+    ASSERT_NE(mesh, nullptr);
+    crowd = std::make_unique<NavCrowd>(*mesh);
+  }
+
+  NavAgentId Spawn(const Vector3& at, float stoppingDistance = 0.0f) {
+    NavAgentParams params;
+    params.stoppingDistance = stoppingDistance;
+    return crowd->AddAgent(at, params);
+  }
+
+  bool Arrived(NavAgentId id) const {
+    return !crowd->PathPending(id) && crowd->HasPath(id) &&
+           crowd->RemainingDistance(id) <= crowd->Params(id).stoppingDistance + 1e-4f &&
+           crowd->Velocity(id) == Vector3(0.0f);
+  }
+
+  // Steps the crowd until `id` has arrived; false when it has not within `seconds`.
+  bool RunUntilArrived(NavAgentId id, float seconds = 30.0f) {
+    for (int step = 0; step < static_cast<int>(seconds / kDt); ++step) {
+      crowd->Update(kDt);
+      if (Arrived(id)) return true;
+    }
+    return false;
+  }
+
+  void Run(int steps) {
+    for (int i = 0; i < steps; ++i) crowd->Update(kDt);
+  }
+
+  std::unique_ptr<NavMesh> mesh;
+  std::unique_ptr<NavCrowd> crowd;
+};
+
+TEST_F(NavCrowdTest, AgentWalksAroundTheWallAndStopsWithinItsStoppingDistance) {
+  const Vector3 target(6, 0, 0);
+  const NavAgentId id = Spawn({-6, 0, 0}, 0.5f);
+  ASSERT_NE(id, kNoNavAgent);
+  EXPECT_TRUE(std::isinf(crowd->RemainingDistance(id)));
+  EXPECT_FALSE(crowd->PathPending(id));
+  EXPECT_FALSE(crowd->HasPath(id));
+
+  ASSERT_TRUE(crowd->SetDestination(id, target));
+  EXPECT_TRUE(crowd->PathPending(id));
+  EXPECT_FALSE(crowd->HasPath(id));
+  EXPECT_TRUE(std::isinf(crowd->RemainingDistance(id)));
+
+  int pendingSteps = 0;
+  float widest = 0.0f;
+  std::vector<float> remaining;
+  bool arrived = false;
+  for (int step = 0; step < 30 * 60 && !arrived; ++step) {
+    crowd->Update(kDt);
+    const Vector3 p = crowd->Position(id);
+    ASSERT_FALSE(navtest::InsideWall(p)) << "step " << step << " at " << p.x << ", " << p.z;
+    widest = std::max(widest, std::abs(p.z));
+    if (crowd->PathPending(id)) {
+      ++pendingSteps;
+      EXPECT_TRUE(std::isinf(crowd->RemainingDistance(id)));
+      continue;
+    }
+    remaining.push_back(crowd->RemainingDistance(id));
+    arrived = Arrived(id);
+  }
+  ASSERT_TRUE(arrived);
+  EXPECT_LE(pendingSteps, 5);
+  EXPECT_GT(widest, navtest::kWallHalfZ);  // it went round the end of the wall
+
+  ASSERT_GT(remaining.size(), 60u);
+  EXPECT_GT(remaining.front(), 12.0f);  // measured along the path, not straight through
+  for (std::size_t i = 1; i < remaining.size(); ++i) {
+    ASSERT_LE(remaining[i], remaining[i - 1] + 0.02f) << "step " << i;
+  }
+  EXPECT_LE(remaining.back(), 0.5f);
+  EXPECT_LE(Distance2D(crowd->Position(id), target), 0.5f + 0.01f);
+
+  // Standing still from now on: no creeping, no jitter.
+  const Vector3 rest = crowd->Position(id);
+  Run(120);
+  EXPECT_EQ(crowd->Position(id), rest);
+  EXPECT_EQ(crowd->Velocity(id), Vector3(0.0f));
+  EXPECT_LE(crowd->RemainingDistance(id), 0.5f);
+  EXPECT_TRUE(crowd->HasPath(id));
+}
+
+TEST_F(NavCrowdTest, StoppingDistanceDecidesWhereTheAgentStops) {
+  const Vector3 target(-2, 0, 3);
+  for (float stopping : {0.0f, 0.5f, 2.0f}) {
+    const NavAgentId id = Spawn({-8, 0, -3}, stopping);
+    ASSERT_TRUE(crowd->SetDestination(id, target));
+    ASSERT_TRUE(RunUntilArrived(id)) << "stopping distance " << stopping;
+    const float left = Distance2D(crowd->Position(id), target);
+    EXPECT_LE(crowd->RemainingDistance(id), stopping + 1e-4f) << stopping;
+    EXPECT_LE(left, stopping + 0.01f) << stopping;
+    if (stopping == 0.0f) {
+      EXPECT_EQ(crowd->RemainingDistance(id), 0.0f);
+      EXPECT_LT(left, 1e-3f);
+    } else {
+      EXPECT_GT(left, stopping - 0.25f) << "stopped well short of the stopping distance";
+    }
+    crowd->RemoveAgent(id);
+  }
+}
+
+TEST_F(NavCrowdTest, DestinationsAreSnappedOntoTheMeshOrRefused) {
+  struct Case {
+    const char* name;
+    Vector3 point;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"open floor", {5, 0, 2}, true},
+      {"inside the wall", {0, 0, 0}, true},  // snapped beside it
+      {"beyond the floor", {30, 0, 0}, false},
+      {"far above the floor", {5, 20, 2}, false},
+      {"not a number", {std::nanf(""), 0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    const NavAgentId id = Spawn({-6, 0, 0});
+    const Vector3 start = crowd->Position(id);
+    EXPECT_EQ(crowd->SetDestination(id, c.point), c.accepted) << c.name;
+    if (c.accepted) {
+      EXPECT_FALSE(navtest::InsideWall(crowd->Destination(id))) << c.name;
+      EXPECT_LT(Distance2D(crowd->Destination(id), c.point), 1.5f) << c.name;
+    } else {
+      Run(30);
+      EXPECT_FALSE(crowd->PathPending(id)) << c.name;
+      EXPECT_FALSE(crowd->HasPath(id)) << c.name;
+      EXPECT_TRUE(std::isinf(crowd->RemainingDistance(id))) << c.name;
+      EXPECT_EQ(crowd->Position(id), start) << c.name;
+    }
+    crowd->RemoveAgent(id);
+  }
+}
+
+TEST_F(NavCrowdTest, DisabledAgentHoldsItsPlaceAndResumesWhenEnabled) {
+  const Vector3 target(6, 0, 0);
+  const NavAgentId id = Spawn({-6, 0, 0});
+  ASSERT_TRUE(crowd->SetDestination(id, target));
+  Run(60);
+  crowd->SetEnabled(id, false);
+  const Vector3 held = crowd->Position(id);
+  EXPECT_GT(Distance2D(held, {-6, 0, 0}), 1.0f);  // it had got going
+
+  Run(120);
+  EXPECT_FALSE(crowd->IsEnabled(id));
+  EXPECT_FALSE(crowd->IsOnNavMesh(id));
+  EXPECT_EQ(crowd->Position(id), held);
+  EXPECT_EQ(crowd->Velocity(id), Vector3(0.0f));
+  EXPECT_FALSE(crowd->PathPending(id));
+  EXPECT_FALSE(crowd->HasPath(id));
+  EXPECT_TRUE(std::isinf(crowd->RemainingDistance(id)));
+  EXPECT_FALSE(crowd->SetDestination(id, {-6, 0, 0}));
+
+  crowd->SetEnabled(id, true);
+  EXPECT_LT(Distance2D(crowd->Position(id), held), 1e-3f);
+  EXPECT_TRUE(crowd->PathPending(id));
+  ASSERT_TRUE(RunUntilArrived(id));
+  EXPECT_LT(Distance2D(crowd->Position(id), target), 1e-3f);
+}
+
+TEST_F(NavCrowdTest, DisabledAgentIsNotAnObstacleForOthers) {
+  const Vector3 standing(-5.5f, 0, -3.8f);
+  const NavAgentId idle = Spawn(standing);
+  crowd->SetEnabled(idle, false);
+  const NavAgentId walker = Spawn({-8, 0, -3.8f});
+  ASSERT_TRUE(crowd->SetDestination(walker, {-3, 0, -3.8f}));
+  float closest = 1e9f;
+  for (int step = 0; step < 600 && !Arrived(walker); ++step) {
+    crowd->Update(kDt);
+    closest = std::min(closest, Distance2D(crowd->Position(walker), standing));
+  }
+  EXPECT_TRUE(Arrived(walker));
+  EXPECT_LT(closest, 0.2f);  // walked straight through the spot
+  EXPECT_EQ(crowd->Position(idle), standing);
+}
+
+TEST_F(NavCrowdTest, ResetStopAndWarp) {
+  const Vector3 target(6, 0, 0);
+  const NavAgentId id = Spawn({-6, 0, 0});
+  ASSERT_TRUE(crowd->SetDestination(id, target));
+  Run(30);
+
+  // Stopped: keeps its path, does not move.
+  crowd->SetStopped(id, true);
+  EXPECT_TRUE(crowd->IsStopped(id));
+  EXPECT_EQ(crowd->Velocity(id), Vector3(0.0f));
+  const Vector3 stoppedAt = crowd->Position(id);
+  Run(60);
+  EXPECT_EQ(crowd->Position(id), stoppedAt);
+  EXPECT_TRUE(crowd->HasPath(id));
+  EXPECT_FALSE(std::isinf(crowd->RemainingDistance(id)));
+  crowd->SetStopped(id, false);
+  Run(30);
+  EXPECT_GT(Distance2D(crowd->Position(id), stoppedAt), 0.5f);
+
+  // Reset: the path is gone and the agent stays put.
+  crowd->ResetPath(id);
+  EXPECT_FALSE(crowd->HasPath(id));
+  EXPECT_TRUE(std::isinf(crowd->RemainingDistance(id)));
+  const Vector3 resetAt = crowd->Position(id);
+  Run(60);
+  EXPECT_LT(Distance2D(crowd->Position(id), resetAt), 0.3f);  // only the remaining momentum
+  EXPECT_EQ(crowd->Velocity(id), Vector3(0.0f));
+
+  // Warp: jumps and forgets any path; off the mesh it is refused as a place to stand.
+  ASSERT_TRUE(crowd->SetDestination(id, target));
+  EXPECT_TRUE(crowd->Warp(id, {5, 0, -3}));
+  EXPECT_LT(Distance2D(crowd->Position(id), {5, 0, -3}), 1e-3f);
+  EXPECT_FALSE(crowd->PathPending(id));
+  EXPECT_FALSE(crowd->HasPath(id));
+  EXPECT_FALSE(crowd->Warp(id, {50, 0, 0}));
+  EXPECT_FALSE(crowd->IsOnNavMesh(id));
+  EXPECT_FALSE(crowd->SetDestination(id, target));
+  EXPECT_TRUE(crowd->Warp(id, {-6, 0, 0}));
+  EXPECT_TRUE(crowd->SetDestination(id, target));
+  EXPECT_TRUE(RunUntilArrived(id));
+}
+
+TEST_F(NavCrowdTest, SlotsAreLimitedByCapacityAndReused) {
+  EXPECT_EQ(crowd->Capacity(), 128);
+  std::vector<NavAgentId> ids;
+  for (int i = 0; i < 128; ++i) {
+    const NavAgentId id = crowd->AddAgent({-9.0f + 0.14f * i, 0, 4.0f}, {}, i % 2 == 0);
+    ASSERT_NE(id, kNoNavAgent) << i;
+    ids.push_back(id);
+  }
+  EXPECT_EQ(crowd->AgentCount(), 128);
+  EXPECT_EQ(crowd->AddAgent({0, 0, 4}, {}), kNoNavAgent);
+  crowd->RemoveAgent(ids[7]);
+  EXPECT_FALSE(crowd->IsValid(ids[7]));
+  EXPECT_EQ(crowd->AddAgent({0, 0, 4}, {}), ids[7]);
+  // Enabling every disabled agent fits: the crowd holds all slots at once.
+  for (NavAgentId id : ids) crowd->SetEnabled(id, true);
+  for (NavAgentId id : ids) EXPECT_TRUE(crowd->IsOnNavMesh(id)) << id;
+}
+
+TEST_F(NavCrowdTest, InvalidParametersAndIdsAreRefused) {
+  const float nan = std::nanf("");
+  const NavAgentParams bad[] = {
+      {0.0f, 2.0f, 3.5f, 8.0f, 0.0f},  {0.4f, -1.0f, 3.5f, 8.0f, 0.0f},
+      {0.4f, 2.0f, nan, 8.0f, 0.0f},   {0.4f, 2.0f, 3.5f, -1.0f, 0.0f},
+      {0.4f, 2.0f, 3.5f, 8.0f, -0.5f},
+  };
+  for (const NavAgentParams& params : bad) {
+    EXPECT_EQ(crowd->AddAgent({-6, 0, 0}, params), kNoNavAgent);
+  }
+  EXPECT_EQ(crowd->AgentCount(), 0);
+  const NavAgentId id = Spawn({-6, 0, 0});
+  EXPECT_FALSE(crowd->SetParams(id, bad[0]));
+  EXPECT_EQ(crowd->Params(id).radius, 0.4f);
+  EXPECT_FALSE(crowd->SetDestination(id + 1, {6, 0, 0}));
+  EXPECT_FALSE(crowd->SetDestination(-1, {6, 0, 0}));
+  EXPECT_THROW(NavCrowd(*mesh, NavCrowdSettings{0}), std::invalid_argument);
+}
+
+TEST(NavCrowd, SameInputsGiveTheSameWalk) {
+  std::unique_ptr<NavMesh> mesh = navtest::BuildOrNull(navtest::WallScene());
+  ASSERT_NE(mesh, nullptr);
+  // Eight agents swap sides through the two gaps, meeting on the way.
+  auto makeCrowd = [&mesh](std::vector<NavAgentId>& ids) {
+    auto crowd = std::make_unique<NavCrowd>(*mesh);
+    for (int i = 0; i < 8; ++i) {
+      const float side = i % 2 == 0 ? -1.0f : 1.0f;
+      const float z = -3.0f + i * 0.8f;
+      NavAgentParams params;
+      params.stoppingDistance = 0.3f;
+      ids.push_back(crowd->AddAgent({6.0f * side, 0, z}, params));
+      crowd->SetDestination(ids.back(), {-6.0f * side, 0, -z});
+    }
+    return crowd;
+  };
+  std::vector<NavAgentId> idsA;
+  std::vector<NavAgentId> idsB;
+  auto a = makeCrowd(idsA);
+  auto b = makeCrowd(idsB);
+  int arrived = 0;
+  for (int step = 0; step < 60 * 60 && arrived < 8; ++step) {
+    a->Update(kDt);
+    b->Update(kDt);
+    arrived = 0;
+    for (std::size_t i = 0; i < idsA.size(); ++i) {
+      ASSERT_EQ(a->Position(idsA[i]), b->Position(idsB[i])) << "step " << step;
+      ASSERT_FALSE(navtest::InsideWall(a->Position(idsA[i])));
+      if (!a->PathPending(idsA[i]) && a->RemainingDistance(idsA[i]) <= 0.3f) ++arrived;
+    }
+  }
+  EXPECT_EQ(arrived, 8);
+}
