@@ -1,0 +1,171 @@
+#include "engine/framework/KeyValueStore.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Log.h"
+#include "engine/framework/DeviceDatabase.h"
+#include "engine/framework/SqlStatement.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kSelectAll = "SELECT key, type, value FROM kv";
+constexpr const char* kUpsert =
+    "INSERT INTO kv(key, type, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+constexpr const char* kDeleteOne = "DELETE FROM kv WHERE key = ?1";
+constexpr const char* kDeleteAll = "DELETE FROM kv";
+
+// Type names as stored in the `type` column, indexed like the Value variant.
+constexpr const char* kTypeNames[] = {"int", "float", "string"};
+
+}  // namespace
+
+KeyValueStore::KeyValueStore(DeviceDatabase& database) : m_database(database) {
+  Load();
+  s_instance = this;
+}
+
+KeyValueStore::~KeyValueStore() {
+  if (s_instance == this) s_instance = nullptr;
+}
+
+void KeyValueStore::Load() {
+  SqlStatement* select = m_database.Statement(kSelectAll);
+  if (!select) return;
+  int rc;
+  while ((rc = select->Step()) == SqlStatement::kRow) LoadRow(*select);
+  if (rc != SqlStatement::kDone)
+    Log::EngineError("KeyValueStore: reading '{}' failed: {}", m_database.FilePath().string(),
+                     m_database.LastErrorMessage());
+  select->Reset();
+}
+
+// A row that does not fit its declared type was not written by this store: it is reported and
+// left in the file untouched, and reads of its key give the default.
+void KeyValueStore::LoadRow(const SqlStatement& row) {
+  if (row.ColumnType(0) == SQLITE_NULL) return;
+  std::string key = row.ColumnText(0);
+  const std::string type = row.ColumnText(1);
+  const int valueType = row.ColumnType(2);
+  if (type == kTypeNames[0] && valueType == SQLITE_INTEGER) {
+    const int64_t v = row.ColumnInt64(2);
+    if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+      m_values[std::move(key)] = static_cast<int>(v);
+      return;
+    }
+  } else if (type == kTypeNames[1] && (valueType == SQLITE_FLOAT || valueType == SQLITE_INTEGER ||
+                                       valueType == SQLITE_NULL)) {
+    m_values[std::move(key)] = valueType == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
+                                                        : static_cast<float>(row.ColumnDouble(2));
+    return;
+  } else if (type == kTypeNames[2] && (valueType == SQLITE_TEXT || valueType == SQLITE_BLOB)) {
+    m_values[std::move(key)] = row.ColumnText(2);
+    return;
+  }
+  Log::EngineWarning(
+      "KeyValueStore: '{}' holds key '{}' of type '{}' with an unfitting value; ignored",
+      m_database.FilePath().string(), key, type);
+}
+
+template <typename T>
+const T* KeyValueStore::Find(std::string_view key) const {
+  auto it = m_values.find(key);
+  return it == m_values.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
+int KeyValueStore::GetInt(std::string_view key, int defaultValue) const {
+  const int* v = Find<int>(key);
+  return v ? *v : defaultValue;
+}
+
+float KeyValueStore::GetFloat(std::string_view key, float defaultValue) const {
+  const float* v = Find<float>(key);
+  return v ? *v : defaultValue;
+}
+
+std::string KeyValueStore::GetString(std::string_view key, std::string_view defaultValue) const {
+  const std::string* v = Find<std::string>(key);
+  return v ? *v : std::string(defaultValue);
+}
+
+void KeyValueStore::SetInt(std::string_view key, int value) {
+  Put(key, value);
+}
+void KeyValueStore::SetFloat(std::string_view key, float value) {
+  Put(key, value);
+}
+void KeyValueStore::SetString(std::string_view key, std::string_view value) {
+  Put(key, std::string(value));
+}
+
+void KeyValueStore::Put(std::string_view key, Value value) {
+  auto it = m_values.find(key);
+  if (it == m_values.end())
+    m_values.emplace(std::string(key), std::move(value));
+  else
+    it->second = std::move(value);
+  if (m_pending.find(key) == m_pending.end()) m_pending.emplace(key);
+}
+
+bool KeyValueStore::HasKey(std::string_view key) const {
+  return m_values.contains(key);
+}
+
+void KeyValueStore::DeleteKey(std::string_view key) {
+  auto it = m_values.find(key);
+  if (it == m_values.end()) return;
+  m_values.erase(it);
+  if (m_pending.find(key) == m_pending.end()) m_pending.emplace(key);
+}
+
+void KeyValueStore::DeleteAll() {
+  m_values.clear();
+  m_pending.clear();
+  m_clearAll = true;
+}
+
+bool KeyValueStore::Save() {
+  if (PendingCount() == 0) return true;
+  if (!m_database.RunTransaction("saving the key-value store", [this] { return WritePending(); }))
+    return false;
+  m_pending.clear();
+  m_clearAll = false;
+  return true;
+}
+
+bool KeyValueStore::WritePending() {
+  if (m_clearAll && !m_database.Execute(kDeleteAll, "clearing the key-value store")) return false;
+  SqlStatement* upsert = m_database.Statement(kUpsert);
+  SqlStatement* erase = m_database.Statement(kDeleteOne);
+  if (!upsert || !erase) return false;
+  for (const std::string& key : m_pending) {
+    auto it = m_values.find(key);
+    SqlStatement& stmt = it == m_values.end() ? *erase : *upsert;
+    stmt.BindText(1, key);
+    if (it != m_values.end()) {
+      const Value& v = it->second;
+      stmt.BindText(2, kTypeNames[v.index()]);
+      if (const int* i = std::get_if<int>(&v)) {
+        stmt.BindInt64(3, *i);
+      } else if (const float* f = std::get_if<float>(&v)) {
+        // SQLite would store NaN as NULL anyway; binding NULL says so on purpose.
+        if (std::isnan(*f))
+          stmt.BindNull(3);
+        else
+          stmt.BindDouble(3, *f);
+      } else {
+        stmt.BindText(3, std::get<std::string>(v));
+      }
+    }
+    const bool ok = stmt.Execute();
+    if (!ok) return false;  // the caller reads SQLite's message before resetting
+    stmt.Reset();
+  }
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace engine {
+
+class DeviceDatabase;
+class SqlStatement;
+
+// The engine's key-value store ("player prefs"): typed values under text keys, kept in the
+// device database's table `kv(key TEXT PRIMARY KEY, type TEXT NOT NULL, value)` with `type`
+// one of "int" (an INTEGER), "float" (a REAL; NaN is kept as NULL) or "string" (TEXT, any
+// bytes).
+//
+// The committed rows are read once at construction; after that reads are served from memory.
+// Writes and deletes change what reads see at once but reach the file only with Save(), which
+// commits every pending change in one transaction: after a crash the file holds either all of
+// them or none. A failed Save keeps the changes pending (and logs SQLite's message) so that the
+// next Save tries again.
+//
+// The database must outlive the store. Instance() is the latest store created, cleared when
+// that store is destroyed.
+class KeyValueStore {
+ public:
+  explicit KeyValueStore(DeviceDatabase& database);
+  ~KeyValueStore();
+  KeyValueStore(const KeyValueStore&) = delete;
+  KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+  static KeyValueStore* Instance() { return s_instance; }
+
+  // Typed reads: the stored value, or `defaultValue` when the key is absent or holds another
+  // type.
+  int GetInt(std::string_view key, int defaultValue = 0) const;
+  float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+  std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+
+  // A write replaces the key's value and its type.
+  void SetInt(std::string_view key, int value);
+  void SetFloat(std::string_view key, float value);
+  void SetString(std::string_view key, std::string_view value);
+
+  bool HasKey(std::string_view key) const;
+  void DeleteKey(std::string_view key);
+  void DeleteAll();
+
+  // Commits every pending change in one transaction. True when there was nothing to commit or
+  // the commit succeeded; false (logged) when it failed, the changes staying pending.
+  bool Save();
+  // Keys changed since the last successful Save; a DeleteAll counts as one more.
+  size_t PendingCount() const { return m_pending.size() + (m_clearAll ? 1 : 0); }
+
+ private:
+  using Value = std::variant<int, float, std::string>;
+
+  void Load();
+  void LoadRow(const SqlStatement& row);
+  void Put(std::string_view key, Value value);
+  bool WritePending();
+  template <typename T>
+  const T* Find(std::string_view key) const;
+
+  DeviceDatabase& m_database;
+  std::map<std::string, Value, std::less<>> m_values;
+  std::set<std::string, std::less<>> m_pending;
+  bool m_clearAll = false;
+
+  static inline KeyValueStore* s_instance = nullptr;
+};
+
+}  // namespace engine
