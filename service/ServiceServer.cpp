@@ -1,0 +1,350 @@
+#include "service/ServiceServer.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <httplib.h>
+
+#include "engine/core/Log.h"
+#include "service/FormDecoder.h"
+#include "service/GameService.h"
+
+namespace service {
+namespace {
+
+constexpr const char* kJsonType = "application/json; charset=utf-8";
+constexpr std::string_view kFormType = "application/x-www-form-urlencoded";
+
+std::string NumericHost(const sockaddr_storage& addr, socklen_t len, int& port) {
+  char host[NI_MAXHOST] = {};
+  char serv[NI_MAXSERV] = {};
+  if (getnameinfo(reinterpret_cast<const sockaddr*>(&addr), len, host, sizeof host, serv,
+                  sizeof serv, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+    return {};
+  port = std::atoi(serv);
+  return host;
+}
+
+// The server library does not hand its sockets to handlers, so the connection of `req` is
+// found among the process's descriptors by its two endpoints and shut down: the client sees
+// the connection end without a single byte of answer.
+bool ShutDownConnection(const httplib::Request& req) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_storage local{}, peer{};
+    socklen_t localLen = sizeof local, peerLen = sizeof peer;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0) continue;
+    if (local.ss_family != AF_INET && local.ss_family != AF_INET6) continue;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0) continue;
+    int localPort = -1, peerPort = -1;
+    NumericHost(local, localLen, localPort);
+    const std::string peerHost = NumericHost(peer, peerLen, peerPort);
+    if (localPort == req.local_port && peerPort == req.remote_port && peerHost == req.remote_addr) {
+      return ::shutdown(fd, SHUT_RDWR) == 0;
+    }
+  }
+  return false;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+ServiceServer::ServiceServer(GameService& service, const RequestSigner& signer, FaultTable& faults)
+    : ServiceServer(service, signer, faults, Options{}) {}
+
+ServiceServer::ServiceServer(GameService& service, const RequestSigner& signer, FaultTable& faults,
+                             Options options)
+    : m_service(service),
+      m_signer(signer),
+      m_faults(faults),
+      m_options(options),
+      m_server(std::make_unique<httplib::Server>()) {
+  const size_t threads = static_cast<size_t>(std::max(2, m_options.threads));
+  m_server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  m_server->set_payload_max_length(m_options.maxBodyBytes);
+  // The library's default also sets SO_REUSEPORT, which would let a second service share the
+  // port silently; reuse of an address in TIME_WAIT is all a restart needs.
+  m_server->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  InstallRoutes();
+}
+
+ServiceServer::~ServiceServer() {
+  Stop();
+}
+
+void ServiceServer::InstallRoutes() {
+  using httplib::ContentReader;
+  using httplib::Request;
+  using httplib::Response;
+  // Posts are read through a content reader: the library's own body reading refuses form
+  // bodies above 8 KiB, far below the size of a save record.
+  auto withBody =
+      [this](void (ServiceServer::*handler)(const Request&, Response&, const std::string&)) {
+        return [this, handler](const Request& req, Response& res, const ContentReader& reader) {
+          std::string body;
+          const bool read = reader([&body](const char* data, size_t length) {
+            body.append(data, length);
+            return true;
+          });
+          if (!read) {
+            const int status = res.status >= 400 ? res.status : 400;
+            Answer(res, ResultInfo::Fail(ResultInfo::kBadField,
+                                         status == 413 ? "request body too large"
+                                                       : "request body could not be read",
+                                         status));
+            return;
+          }
+          (this->*handler)(req, res, body);
+        };
+      };
+  auto withoutBody = [this](void (ServiceServer::*handler)(const Request&, Response&,
+                                                           const std::string&)) {
+    return [this, handler](const Request& req, Response& res) { (this->*handler)(req, res, {}); };
+  };
+  const std::string pattern = std::string(kPrefix) + "(.+)";
+  m_server->Post(pattern, withBody(&ServiceServer::HandleRequest));
+  m_server->Get(pattern, withoutBody(&ServiceServer::HandleRequest));
+  m_server->Post("/admin/fault", withBody(&ServiceServer::HandleAdminFault));
+  m_server->Post("/admin/reset", withBody(&ServiceServer::HandleAdminReset));
+  m_server->Get("/admin/faults", withoutBody(&ServiceServer::HandleAdminList));
+
+  // Errors the library answers itself (no route, body too large) get an envelope too.
+  m_server->set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        ResultInfo result = ResultInfo::Fail(ResultInfo::kBadField, "bad request", res.status);
+        if (res.status == 404)
+          result = ResultInfo::Fail(ResultInfo::kUnknownRequest, "unknown request", 404);
+        if (res.status == 413) result.msg = "request body too large";
+        Answer(res, result);
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+  m_server->set_exception_handler(
+      [](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+        std::string what = "unknown exception";
+        try {
+          std::rethrow_exception(ep);
+        } catch (const std::exception& e) {
+          what = e.what();
+        } catch (...) {
+        }
+        engine::Log::Error("{} {} failed: {}", req.method, req.path, what);
+        Answer(res, ResultInfo::Fail(ResultInfo::kInternal, "internal error", 500));
+      });
+}
+
+int ServiceServer::Bind(const std::string& host, int port) {
+  if (port == 0) return m_server->bind_to_any_port(host);
+  return m_server->bind_to_port(host, port) ? port : -1;
+}
+
+bool ServiceServer::Run() {
+  {
+    std::lock_guard lock(m_stopMutex);
+    if (m_stopping) return true;
+    m_running = true;
+  }
+  const bool ok = m_server->listen_after_bind();
+  std::lock_guard lock(m_stopMutex);
+  m_running = false;
+  return ok;
+}
+
+void ServiceServer::Stop() {
+  bool running = false;
+  {
+    std::lock_guard lock(m_stopMutex);
+    m_stopping = true;
+    running = m_running;
+  }
+  m_stopSignal.notify_all();
+  if (!running) return;  // Run has not begun (and will not) or has ended
+  // The library ignores a stop that comes before its accept loop has flagged itself running.
+  while (!m_server->is_running()) {
+    {
+      std::lock_guard lock(m_stopMutex);
+      if (!m_running) return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  m_server->stop();
+}
+
+bool ServiceServer::IsLoopbackAddress(std::string_view address) {
+  const std::string text(address);
+  in_addr v4{};
+  if (inet_pton(AF_INET, text.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  if (inet_pton(AF_INET6, text.c_str(), &v6) != 1) return false;
+  if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+  return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+}
+
+void ServiceServer::Answer(httplib::Response& res, const ResultInfo& result) {
+  res.status = result.httpStatus;
+  res.set_content(result.ToJson(), kJsonType);
+}
+
+bool ServiceServer::ReadFields(const httplib::Request& req, const std::string& body,
+                               FormFields& fields, std::string& error) const {
+  FormDecoder::Pairs pairs;
+  const size_t query = req.target.find('?');
+  if (query != std::string::npos &&
+      !FormDecoder::Decode(std::string_view(req.target).substr(query + 1), pairs, error))
+    return false;
+  if (!body.empty()) {
+    if (!StartsWithNoCase(req.get_header_value("Content-Type"), kFormType)) {
+      error = "the body must be " + std::string(kFormType);
+      return false;
+    }
+    if (!FormDecoder::Decode(body, pairs, error)) return false;
+  }
+  return FormDecoder::ToFields(pairs, fields, error);
+}
+
+bool ServiceServer::Stall(double seconds) {
+  ++m_stalled;
+  std::unique_lock lock(m_stopMutex);
+  const auto until = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(seconds));
+  m_stopSignal.wait_until(lock, until, [this] { return m_stopping; });
+  --m_stalled;
+  return !m_stopping;
+}
+
+bool ServiceServer::PlayFault(const Fault& fault, const httplib::Request& req,
+                              httplib::Response& res) {
+  switch (fault.kind) {
+    case Fault::Kind::Status500:
+      res.status = 500;
+      res.set_content("service fault: internal server error\n", "text/plain");
+      return true;
+    case Fault::Kind::NotJson:
+      res.status = 200;
+      res.set_content("<html><body>service fault: this is not JSON</body></html>\n", "text/html");
+      return true;
+    case Fault::Kind::Close:
+      if (!ShutDownConnection(req)) {
+        engine::Log::Warning("close fault: the connection of {}:{} was not found", req.remote_addr,
+                             req.remote_port);
+        res.status = 500;
+        res.set_header("Connection", "close");
+      }
+      return true;
+    case Fault::Kind::Stall:
+      if (Stall(fault.seconds)) return false;
+      Answer(res, ResultInfo::Fail(ResultInfo::kInternal, "service stopping", 503));
+      return true;
+  }
+  return false;
+}
+
+void ServiceServer::HandleRequest(const httplib::Request& req, httplib::Response& res,
+                                  const std::string& body) {
+  const std::string name = req.matches[1];
+  if (const auto fault = m_faults.Find(name)) {
+    if (m_options.logRequests)
+      engine::Log::Info("{} {}{}: playing fault {}", req.method, kPrefix, name,
+                        FaultTable::KindName(fault->kind));
+    if (PlayFault(*fault, req, res)) return;
+  }
+  ResultInfo result;
+  FormFields fields;
+  std::string error;
+  if (!GameService::IsKnownRequest(name)) {
+    result = ResultInfo::Fail(ResultInfo::kUnknownRequest, "unknown request", 404);
+  } else if (!ReadFields(req, body, fields, error)) {
+    result = ResultInfo::Fail(ResultInfo::kBadField, error, 400);
+  } else if (!m_signer.Verify(fields)) {
+    result = ResultInfo::Fail(ResultInfo::kBadSign, "bad sign");
+  } else {
+    try {
+      result = m_service.Handle(name, fields);
+    } catch (const std::exception& e) {
+      engine::Log::Error("{}{} failed: {}", kPrefix, name, e.what());
+      result = ResultInfo::Fail(ResultInfo::kInternal, "internal error", 500);
+    }
+  }
+  if (m_options.logRequests)
+    engine::Log::Info("{} {}{} user={} -> {} code {}", req.method, kPrefix, name,
+                      fields.count("UserId") ? fields["UserId"] : "-", result.httpStatus,
+                      result.code);
+  Answer(res, result);
+}
+
+bool ServiceServer::RefuseNonLoopback(const httplib::Request& req, httplib::Response& res) {
+  if (IsLoopbackAddress(req.remote_addr)) return false;
+  engine::Log::Warning("admin request from {} refused", req.remote_addr);
+  Answer(res,
+         ResultInfo::Fail(ResultInfo::kRefused, "admin endpoints answer loopback peers only", 403));
+  return true;
+}
+
+void ServiceServer::HandleAdminFault(const httplib::Request& req, httplib::Response& res,
+                                     const std::string& body) {
+  if (RefuseNonLoopback(req, res)) return;
+  FormFields fields;
+  std::string error;
+  if (!ReadFields(req, body, fields, error)) {
+    Answer(res, ResultInfo::Fail(ResultInfo::kBadField, error, 400));
+    return;
+  }
+  const std::string name = fields.count("name") ? fields["name"] : "";
+  const std::string kind = fields.count("kind") ? fields["kind"] : "";
+  const std::string arg = fields.count("arg") ? fields["arg"] : "";
+  if (name.empty() || kind.empty()) {
+    Answer(res, ResultInfo::Fail(ResultInfo::kBadField, "fields name and kind are required", 400));
+    return;
+  }
+  if (kind == "none") {
+    m_faults.Clear(name);
+    engine::Log::Info("admin: fault on {} cleared", name);
+    Answer(res, ResultInfo::Ok({{"name", name}, {"kind", "none"}}));
+    return;
+  }
+  const auto fault = FaultTable::ParseFault(kind, arg, error);
+  if (!fault) {
+    Answer(res, ResultInfo::Fail(ResultInfo::kBadField, error, 400));
+    return;
+  }
+  m_faults.Set(name, *fault);
+  engine::Log::Info("admin: fault {} set on {}", kind, name);
+  Answer(res, ResultInfo::Ok({{"name", name}, {"kind", kind}, {"arg", arg}}));
+}
+
+void ServiceServer::HandleAdminReset(const httplib::Request& req, httplib::Response& res,
+                                     const std::string&) {
+  if (RefuseNonLoopback(req, res)) return;
+  m_faults.Reset();
+  engine::Log::Info("admin: all faults cleared");
+  Answer(res, ResultInfo::Ok(nlohmann::json::object()));
+}
+
+void ServiceServer::HandleAdminList(const httplib::Request& req, httplib::Response& res,
+                                    const std::string&) {
+  if (RefuseNonLoopback(req, res)) return;
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto& [name, fault] : m_faults.List())
+    list.push_back(
+        {{"name", name}, {"kind", FaultTable::KindName(fault.kind)}, {"seconds", fault.seconds}});
+  Answer(res, ResultInfo::Ok({{"faults", list}, {"stalled", m_stalled.load()}}));
+}
+
+}  // namespace service
