@@ -257,14 +257,19 @@ TEST(HttpClientLifetime, DestructorDropsPendingRequestsWithoutCallingBack) {
     server.Hold();
     res.set_content("late", "text/plain");
   });
+  server.Post("/stall", [&](const httplib::Request&, httplib::Response& res) {
+    server.Hold();
+    res.set_content("late", "text/plain");
+  });
   server.Start();
   int calls = 0;
   {
     HttpClient client;
+    // Both requests are held by the server, so neither can finish before the client goes.
     client.Get(server.Url("/stall"), 10, [&](const HttpResult&) { ++calls; });
-    client.PostForm(server.Url("/nowhere"), {{"a", "b"}}, 10, [&](const HttpResult&) { ++calls; });
+    client.PostForm(server.Url("/stall"), {{"a", "b"}}, 10, [&](const HttpResult&) { ++calls; });
     ASSERT_TRUE(
-        PollUntil(client, [&] { return server.WaitForHeld(1, std::chrono::milliseconds(1)); }));
+        PollUntil(client, [&] { return server.WaitForHeld(2, std::chrono::milliseconds(1)); }));
     EXPECT_EQ(client.PendingCount(), 2u);
   }
   EXPECT_EQ(calls, 0);
