@@ -23,11 +23,12 @@ ReferencePool::Pool& ReferencePool::PoolFor(std::type_index type) {
 
 void ReferencePool::Release(IReference* reference) {
   if (!reference) return;
-  Pool& pool = PoolFor(typeid(*reference));
-  if (!reference->m_ownedByPool) {
-    Log::EngineError("ReferencePool: {} released but not acquired from the pool", pool.info.typeName);
+  if (!reference->m_pool) {
+    Log::EngineError("ReferencePool: {} released but not acquired from the pool",
+                     typeid(*reference).name());
     return;
   }
+  Pool& pool = *static_cast<Pool*>(reference->m_pool);
   if (reference->m_parked) {
     Log::EngineError("ReferencePool: {} released twice", pool.info.typeName);
     return;

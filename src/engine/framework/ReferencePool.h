@@ -17,8 +17,8 @@ class IReference {
 
  private:
   friend class ReferencePool;
-  bool m_ownedByPool = false;  // created by the pool (only those may be released to it)
-  bool m_parked = false;       // in the pool's free list
+  void* m_pool = nullptr;  // the pool that created it (only those may be released to it)
+  bool m_parked = false;   // in the pool's free list
 };
 
 struct ReferencePoolInfo {
@@ -37,7 +37,8 @@ class ReferencePool {
   template <typename T>
   static T* Acquire() {
     static_assert(std::is_base_of_v<IReference, T>, "pooled types derive from IReference");
-    Pool& pool = PoolFor(typeid(T));
+    // One map lookup per type for the whole run.
+    static Pool& pool = PoolFor(typeid(T));
     ++pool.info.acquireCount;
     ++pool.info.usingCount;
     if (!pool.free.empty()) {
@@ -49,7 +50,7 @@ class ReferencePool {
     }
     ++pool.info.addCount;
     pool.owned.push_back(std::make_unique<T>());
-    pool.owned.back()->m_ownedByPool = true;
+    pool.owned.back()->m_pool = &pool;
     return static_cast<T*>(pool.owned.back().get());
   }
 
