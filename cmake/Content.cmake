@@ -5,3 +5,32 @@ add_custom_target(content_sync ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/content ${STACKWORKS_CONTENT_DIR}
   COMMENT "Staging content"
   VERBATIM)
+
+# The configuration table: content/DataTable/*.json (protobuf JSON of ConfigPB.Table, one file
+# per row kind) compiled by `stackworks table compile` into DataTable/all.bytes, then checked
+# with the same rules the game applies at start-up, so a broken table fails the build.
+# `stackworks` depends on content_sync, so the tables get a target of their own that depends
+# on `stackworks`, never the other way round.
+file(GLOB STACKWORKS_TABLE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/DataTable/*.json)
+set(STACKWORKS_TABLE_BYTES ${STACKWORKS_CONTENT_DIR}/DataTable/all.bytes)
+if(STACKWORKS_TABLE_SOURCES)
+  add_custom_command(
+    OUTPUT ${STACKWORKS_TABLE_BYTES}
+    COMMAND $<TARGET_FILE:stackworks> table compile ${STACKWORKS_TABLE_SOURCES}
+            -o ${STACKWORKS_TABLE_BYTES}
+    COMMAND $<TARGET_FILE:stackworks> table check ${STACKWORKS_TABLE_BYTES}
+    DEPENDS ${STACKWORKS_TABLE_SOURCES} stackworks
+    COMMENT "Compiling the configuration table"
+    VERBATIM)
+  add_custom_target(content_tables ALL DEPENDS ${STACKWORKS_TABLE_BYTES})
+
+  # Run at the end of the top-level directory, once the targets below exist: `stackworks`
+  # builds before the table, and the table tests read the compiled file.
+  function(stackworks_content_table_deps)
+    add_dependencies(content_tables stackworks)
+    if(TARGET test_game_datatable)
+      add_dependencies(test_game_datatable content_tables)
+    endif()
+  endfunction()
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL stackworks_content_table_deps)
+endif()

@@ -9,5 +9,6 @@ namespace apps {
 int& CommandResult();
 
 void AddPlayCommand(CLI::App& app);
+void AddTableCommand(CLI::App& app);
 
 }  // namespace apps

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   CLI::App app{"Stackworks: an idle-management game and its tools"};
   app.require_subcommand(1);
   apps::AddPlayCommand(app);
+  apps::AddTableCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
