@@ -1,0 +1,11 @@
+#pragma once
+
+namespace engine {
+
+class ComponentRegistry;
+
+// Registers the render module's component types ("MeshRenderer", "Camera") with their
+// scene-file field readers. False when a name was already taken (logged by the registry).
+bool RegisterRenderComponents(ComponentRegistry& registry);
+
+}  // namespace engine

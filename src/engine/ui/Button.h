@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiEvent.h"
+
+namespace engine {
+
+// A clickable widget. Click() is what a completed press does (the pointer routing calls it,
+// tests call it directly): when the button is interactable its onClick listeners run, in the
+// order they were added.
+//
+// Scene / prefab fields, all optional:
+//   { "type": "Button", "interactable": true, "enabled": true }
+class Button : public Selectable {
+ public:
+  UiEvent<> onClick;
+
+  // True when the click was taken (listeners ran).
+  bool Click();
+};
+
+}  // namespace engine

@@ -1,0 +1,12 @@
+#include "engine/ui/Selectable.h"
+
+#include "engine/ui/CanvasGroup.h"
+
+namespace engine {
+
+bool Selectable::IsInteractable() const {
+  return interactable && isActiveAndEnabled() && !IsDestroyed() &&
+         CanvasGroup::AllowsInteraction(*gameObject());
+}
+
+}  // namespace engine
