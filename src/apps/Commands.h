@@ -10,5 +10,6 @@ int& CommandResult();
 
 void AddPlayCommand(CLI::App& app);
 void AddTableCommand(CLI::App& app);
+void AddSaveCommand(CLI::App& app);
 
 }  // namespace apps

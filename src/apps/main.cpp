@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   apps::AddPlayCommand(app);
   apps::AddTableCommand(app);
+  apps::AddSaveCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

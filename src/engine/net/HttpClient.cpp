@@ -56,13 +56,23 @@ size_t WriteBody(char* data, size_t size, size_t count, void* userData) {
   return bytes;
 }
 
-std::string Escape(const std::string& text) {
-  // Since curl 7.82 the handle argument is ignored and may be null.
-  char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
-  if (escaped == nullptr) return {};
-  std::string out(escaped);
-  curl_free(escaped);
-  return out;
+// Percent-encodes like curl_easy_escape (RFC 3986 unreserved characters kept, every other byte
+// as %XX in upper case), appending to `out`. Done here rather than through curl so that large
+// form values (the save upload) are encoded in one pass without a temporary per field.
+void AppendEscaped(std::string& out, const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out.reserve(out.size() + text.size() + text.size() / 4);
+  for (unsigned char ch : text) {
+    const bool unreserved = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
+                            (ch >= '0' && ch <= '9') || ch == '-' || ch == '.' || ch == '_' ||
+                            ch == '~';
+    if (unreserved) {
+      out.push_back(static_cast<char>(ch));
+    } else {
+      const char enc[3] = {'%', kHex[ch >> 4], kHex[ch & 15]};
+      out.append(enc, 3);
+    }
+  }
 }
 
 int CheckedTimeout(int timeoutSeconds, const std::string& url) {
@@ -91,9 +101,9 @@ std::string HttpClient::EncodeForm(const FormFields& fields) {
   std::string body;
   for (const auto& [key, value] : fields) {
     if (!body.empty()) body += '&';
-    body += Escape(key);
+    AppendEscaped(body, key);
     body += '=';
-    body += Escape(value);
+    AppendEscaped(body, value);
   }
   return body;
 }

@@ -1,0 +1,8 @@
+-- hotfix.lua: content-side fixes, run in the global environment before common.lua.
+--
+-- When a shipped script or a bound value needs correcting without a new build, the fix goes
+-- here: redefine the faulty global function or patch the table, and keep a note of what it
+-- corrects and when it can be removed. The file is loaded at start-up before every other
+-- script, so anything defined here is in place when common.lua and the forms run.
+--
+-- No fixes are needed at present.

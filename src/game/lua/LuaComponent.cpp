@@ -1,0 +1,106 @@
+#include "game/lua/LuaComponent.h"
+
+#include "engine/app/Application.h"
+#include "engine/core/Log.h"
+#include "engine/framework/BytesAsset.h"
+#include "game/procedure/GameEntry.h"
+
+namespace game {
+
+namespace {
+
+engine::ResourceManager* Resources() {
+  return GameEntry::Services().resource;
+}
+
+}  // namespace
+
+LuaComponent::LuaComponent(engine::LuaStateOptions options) : m_globalLuaEnv(options) {
+  s_instance = this;
+}
+
+LuaComponent::~LuaComponent() {
+  Unhook();
+  // The loads die with the component: their callbacks would reach a host that is gone.
+  if (engine::ResourceManager* resources = Resources())
+    for (const auto& [token, id] : m_pending) resources->CancelLoad(id);
+  if (s_instance == this) s_instance = nullptr;
+}
+
+bool LuaComponent::LoadLua(const std::string& filepath, LoadLuaSuccess onComplete, void* userData,
+                           LoadLuaFailure onFailure) {
+  engine::ResourceManager* resources = Resources();
+  if (resources == nullptr) {
+    engine::Log::Error("LoadLua {}: no resource manager", filepath);
+    return false;
+  }
+  if (!onComplete) {
+    engine::Log::Error("LoadLua {}: no completion callback", filepath);
+    return false;
+  }
+  const uint64_t token = m_nextToken++;
+  engine::LoadAssetCallbacks callbacks;
+  callbacks.success = [this, token, onComplete = std::move(onComplete)](
+                          const std::string& assetName, const engine::Asset* asset, float duration,
+                          void* data) {
+    m_pending.erase(token);
+    onComplete(assetName, asset, duration, data);
+    if (engine::ResourceManager* owner = Resources()) owner->UnloadAsset(asset);
+  };
+  callbacks.failure = [this, token, onFailure = std::move(onFailure)](
+                          const std::string& assetName, const std::string& error, void* data) {
+    m_pending.erase(token);
+    if (onFailure)
+      onFailure(assetName, error, data);
+    else
+      engine::Log::Error("LoadLua {} failed: {}", assetName, error);
+  };
+  const engine::ResourceManager::LoadId id =
+      resources->LoadAsset(filepath, std::move(callbacks), userData);
+  if (id == 0) return false;
+  m_pending.emplace(token, id);
+  return true;
+}
+
+engine::LuaResult LuaComponent::RunScript(const engine::Asset* asset) {
+  if (asset == nullptr) return engine::LuaResult::Failure("RunScript: no asset");
+  const engine::BytesAsset* bytes = asset->AsBytes();
+  if (bytes == nullptr) {
+    engine::LuaResult failure =
+        engine::LuaResult::Failure(asset->Name() + ": not a script (loaded as " +
+                                   std::string(engine::AssetKindName(asset->Kind())) + ")");
+    engine::Log::Error("{}", failure.error);
+    return failure;
+  }
+  return RunScript(bytes->Text(), asset->Name());
+}
+
+engine::LuaResult LuaComponent::RunScript(std::string_view code, std::string_view chunkName) {
+  engine::LuaResult result = m_globalLuaEnv.Run(code, chunkName);
+  if (!result) engine::Log::Error("Lua error: {}", result.error);
+  return result;
+}
+
+void LuaComponent::Tick(float realDt) {
+  m_clock += realDt;
+  if (m_clock - lastGcTime <= gcInterval) return;
+  m_globalLuaEnv.CollectGarbage();
+  lastGcTime = m_clock;
+  ++m_housekeepingCount;
+}
+
+void LuaComponent::HookInto(engine::Application& app) {
+  Unhook();
+  m_app = &app;
+  m_hook = app.AddHook(engine::FrameStep::ScriptHost,
+                       [this](float, float unscaledDt) { Tick(unscaledDt); });
+}
+
+void LuaComponent::Unhook() {
+  // The application may already be gone at shutdown; then so is the hook.
+  if (m_app != nullptr && engine::Application::Instance() == m_app) m_app->RemoveHook(m_hook);
+  m_app = nullptr;
+  m_hook = 0;
+}
+
+}  // namespace game

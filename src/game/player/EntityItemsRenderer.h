@@ -1,0 +1,90 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "PbDataTable.pb.h"
+#include "engine/core/Math.h"
+#include "game/player/AreaItemRenderData.h"
+
+namespace engine {
+class Transform;
+}
+
+namespace game {
+
+// The item stack of one holder (a machine's output or input, a money pile, a trolley, the
+// player, a carrying staff member...). It owns its records, one ordered list per item type
+// (the last element is the top), moves them every frame and reports each changed pose to the
+// instanced drawing of its area.
+//
+// Layout modes:
+//  - bFixedDir false: items follow the holder's facing; relativePos x is the distance along
+//    `dir`, y the height above the anchor, z a yaw offset added to rot.y.
+//  - bFixedDir and bShake: items form a column through the anchor that leans by rot.z from the
+//    vertical; relativePos.y is the distance along the column.
+//  - bFixedDir without bShake: items rest where their flights ended; the holder sets targets.
+class EntityItemsRenderer {
+ public:
+  static constexpr int kItemTypeCount = ConfigPB::ItemMax;
+  using ItemList = std::vector<AreaItemRenderData*>;
+
+  explicit EntityItemsRenderer(int area);
+  // Destroys whatever the stack still holds, like ClearItemTypeStackRenderData.
+  ~EntityItemsRenderer();
+  EntityItemsRenderer(const EntityItemsRenderer&) = delete;
+  EntityItemsRenderer& operator=(const EntityItemsRenderer&) = delete;
+
+  int areaIndex;
+  bool bFixedDir = true;
+  bool bShake = false;
+  // Facing in the ground plane: x is world x, y is world z.
+  engine::Vector2 dir{1.0f, 1.0f};
+  // Holder's rotation angles in radians.
+  engine::Vector3 rot{0.0f};
+  std::array<ItemList, kItemTypeCount> arrItemTypeStackRenderData;
+  // Anchor of the stack (non-owning); none means the world origin.
+  engine::Transform* attachTransform = nullptr;
+  // List positions of items whose flight ended with bFlyEndDel during one list's walk.
+  std::vector<int> stackWaitDelRenderIndex;
+
+  // Appends the record on top of its type's list; the caller sets up the flight.
+  void PushItemRenderData(AreaItemRenderData* data);
+  // Removes and returns the top (bLast) or the oldest record of that type. The item keeps its
+  // handle in the instanced drawing: the caller hands it to another holder. Null (and an error
+  // logged) when the list is empty.
+  AreaItemRenderData* PopItemRenderData(ConfigPB::ItemType itemType, bool bLast);
+  // Pops as above and destroys the item (drawing handle released, record back to the pool).
+  void DelItemRenderData(ConfigPB::ItemType itemType, bool bLast);
+  // Destroys every item of the type, in list order.
+  void DelItemTypeAllRenderData(ConfigPB::ItemType itemType);
+  // Destroys every item, type 0 first.
+  void ClearItemTypeStackRenderData();
+
+  int GetItemRenderCount(ConfigPB::ItemType itemType) const;
+  // The type's list itself: callers may walk it and change relativePos or state.
+  ItemList& GetItemRenderData(ConfigPB::ItemType itemType);
+
+  void RefreshDirAndAngle(const engine::Vector2& facing, const engine::Vector3& rotation);
+  // Raises every item of the type by `offset` and re-sends its (unchanged) current pose.
+  void AddTypeRelativePosYOffset(ConfigPB::ItemType itemType, float offset);
+
+  void OnUpdate(float elapseSeconds, float realElapseSeconds);
+  // The per-frame step: flights, layout, pop-in growth, re-sending changed poses and removing
+  // items whose flight ended with bFlyEndDel. Call once per frame after setting dir and rot.
+  void UpdateItemRenderData(float addTime);
+
+ private:
+  bool ValidType(ConfigPB::ItemType itemType, const char* operation) const;
+  engine::Vector3 BasePoint() const;
+  void UpdateList(int typeIndex, const engine::Vector3& base, float addTime);
+  void DeleteCollected(int typeIndex);
+  // Releases the drawing handle and gives the record back to the pool.
+  void Destroy(int typeIndex, AreaItemRenderData* data);
+  void SendPose(int typeIndex, const AreaItemRenderData& data) const;
+
+  // Handed out by GetItemRenderData for a type outside 0..2.
+  ItemList m_noTypeList;
+};
+
+}  // namespace game

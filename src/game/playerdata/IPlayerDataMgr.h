@@ -1,0 +1,18 @@
+#pragma once
+
+namespace game {
+
+// What every data manager of the save record offers PlayerDataMgr's save check: whether its
+// sub-message changed since the last device save, and whether that change must be written
+// without waiting for the save interval (set together with BDirty).
+class IPlayerDataMgr {
+ public:
+  virtual ~IPlayerDataMgr() = default;
+
+  virtual bool BDirty() const = 0;
+  virtual void BDirty(bool value) = 0;
+  virtual bool BNowSave() const = 0;
+  virtual void BNowSave(bool value) = 0;
+};
+
+}  // namespace game

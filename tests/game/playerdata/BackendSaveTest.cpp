@@ -1,0 +1,163 @@
+// The record's copy at the game service, and the gold that profile reports carry: against the
+// real stackworks-service on loopback.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "LogCapture.h"
+#include "PlayerDataWorld.h"
+#include "ServiceRunner.h"
+#include "StoredDb.h"
+#include "engine/core/Time.h"
+#include "engine/framework/ApplicationEvents.h"
+#include "engine/framework/EventPool.h"
+#include "engine/host/LocalAnalyticsSdk.h"
+#include "game/backend/ZebSDKMgr.h"
+#include "game/playerdata/NormalDataMgr.h"
+#include "game/playerdata/PlayerDataMgr.h"
+#include "game/playerdata/PlayerDataText.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using playerdatatest::PlayerDataWorld;
+using playerdatatest::ServiceRunner;
+
+constexpr const char* kSaveApi = "api/Data/SaveUserBlockData";
+
+class BackendSaveTest : public ::testing::Test {
+ protected:
+  BackendSaveTest()
+      : log(dir.path()),
+        service((std::filesystem::create_directories(dir / "service"), dir / "service")),
+        world(dir / "device") {}
+
+  // Frames of no game time (HTTP and routines still run) until `done` holds; real time bounded.
+  bool WaitFor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      world.Frame(0.0f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+
+  int SavedToServer() const { return log.CountLines("SaveToServer Success"); }
+
+  // The save block the service holds for this player, as stored.
+  std::string ServerBlock(game::ZebSDKMgr& sdk) {
+    std::optional<std::string> body;
+    sdk.GetUserBlockData("UserInfo", [&](bool ok, const std::string& text) {
+      body = ok ? text : "transport failure: " + text;
+    });
+    EXPECT_TRUE(WaitFor([&] { return body.has_value(); }));
+    const auto answer = nlohmann::json::parse(body.value_or("{}"), nullptr, false);
+    EXPECT_TRUE(answer.is_object() && answer.value("code", -1) >= 0) << body.value_or("");
+    if (!answer.is_object() || !answer.contains("data")) return {};
+    return answer["data"].value("Value", "");
+  }
+
+  static int GoldOf(const std::string& text) {
+    Msg::PlayerData record;
+    std::string error;
+    EXPECT_TRUE(game::PlayerDataText::Decode(text, record, &error)) << error;
+    return record.normaldata().goldcount();
+  }
+
+  testsupport::TempDir dir;
+  playerdatatest::LogCapture log;
+  ServiceRunner service;
+  PlayerDataWorld world;
+};
+
+TEST_F(BackendSaveTest, UnforcedSavesKeepTheirIntervalAndQuittingForcesOneMore) {
+  ASSERT_TRUE(service.Start()) << service.Output();
+  game::ZebSDKMgr& sdk = world.StartBackend(service.ConfigFile(), service.BaseUrl());
+  game::PlayerDataMgr& mgr = world.StartManager();
+
+  // Device saves before ten seconds of game time do not go to the service.
+  mgr.NormalDataMgr().AddGold(10);
+  world.RunSeconds(9.5f);
+  ASSERT_TRUE(WaitFor([] { return true; }));
+  EXPECT_EQ(service.RequestCount(kSaveApi), 0);
+
+  world.RunSeconds(0.6f);  // past ten seconds
+  mgr.NormalDataMgr().AddGold(40);
+  world.Frame();
+  const float unforcedAt = mgr.lastSaveToServerTime();
+  EXPECT_GE(unforcedAt, 10.0f);
+  EXPECT_EQ(
+      mgr.postData(),
+      (game::PlayerDataMgr::FieldMap{
+          {"Key", "UserInfo"},
+          {"Value", playerdatatest::StoredDb(dir / "device").KvString("playerData").value()}}));
+  ASSERT_TRUE(WaitFor([&] { return SavedToServer() == 1; })) << service.Output();
+  EXPECT_EQ(GoldOf(ServerBlock(sdk)), 50);
+
+  // Three seconds later a change reaches the device but not the service ...
+  world.RunSeconds(3.0f);
+  mgr.NormalDataMgr().AddGold(25);
+  world.RunSeconds(1.1f);
+  EXPECT_EQ(playerdatatest::CommittedRecord(dir / "device").normaldata().goldcount(), 75);
+  EXPECT_EQ(service.RequestCount(kSaveApi), 1);
+
+  // ... until the app quits, which sends it at once and leaves the interval where it was.
+  world.events().FireNow(nullptr, engine::ApplicationQuitEvent::Create());
+  ASSERT_TRUE(WaitFor([&] { return SavedToServer() == 2; })) << service.Output();
+  EXPECT_EQ(service.RequestCount(kSaveApi), 2);
+  EXPECT_EQ(mgr.lastSaveToServerTime(), unforcedAt);
+  const std::string stored = ServerBlock(sdk);
+  EXPECT_EQ(GoldOf(stored), 75);
+  EXPECT_EQ(stored, playerdatatest::StoredDb(dir / "device").KvString("playerData"));
+}
+
+TEST_F(BackendSaveTest, AFailedServerSaveIsDroppedWithoutAnError) {
+  // Nothing listens at this address: the request fails at the transport.
+  game::ZebSDKMgr& sdk = world.StartBackend(service.ConfigFile(), "http://127.0.0.1:9/plimo/");
+  (void)sdk;
+  game::PlayerDataMgr& mgr = world.StartManager();
+  mgr.NormalDataMgr().AddGold(5);
+  mgr.SavePlayerDataToServer(true);
+  ASSERT_TRUE(WaitFor([&] { return world.http().PendingCount() == 0; }));
+  EXPECT_EQ(SavedToServer(), 0);
+  EXPECT_TRUE(log.GameErrors().empty());
+}
+
+// The last "profile_set" record the analytics file holds.
+nlohmann::json LastProfileSet(engine::LocalAnalyticsSdk& analytics) {
+  analytics.Flush();
+  std::ifstream in(analytics.FilePath());
+  nlohmann::json last;
+  for (std::string line; std::getline(in, line);) {
+    auto record = nlohmann::json::parse(line, nullptr, false);
+    if (record.is_object() && record.value("type", "") == "profile_set") last = record;
+  }
+  return last.is_object() ? last["properties"] : nlohmann::json();
+}
+
+TEST_F(BackendSaveTest, ProfileReportsCarryTheGoldWhilePlayerDataExists) {
+  game::ZebSDKMgr& sdk = world.StartBackend(service.ConfigFile(), "http://127.0.0.1:9/plimo/");
+  sdk.UserProfileSet({{"Level", engine::AnalyticsValue(3)}});
+  EXPECT_FALSE(LastProfileSet(world.analytics()).contains("Gold"));
+
+  game::PlayerDataMgr& mgr = world.StartManager();
+  mgr.NormalDataMgr().AddGold(30);
+  EXPECT_EQ(LastProfileSet(world.analytics()), (nlohmann::json{{"Gold", 30}}));
+  mgr.NormalDataMgr().IsNoAds(true);
+  EXPECT_EQ(LastProfileSet(world.analytics()), (nlohmann::json{{"VipType", 1}, {"Gold", 30}}));
+  ASSERT_TRUE(mgr.NormalDataMgr().CostGold(12));
+  sdk.UserProfileSet({{"Level", engine::AnalyticsValue(4)}});
+  EXPECT_EQ(LastProfileSet(world.analytics()), (nlohmann::json{{"Level", 4}, {"Gold", 18}}));
+
+  world.StopManager();
+  sdk.UserProfileSet({{"Level", engine::AnalyticsValue(5)}});
+  EXPECT_EQ(LastProfileSet(world.analytics()), (nlohmann::json{{"Level", 5}}));
+}
+
+}  // namespace

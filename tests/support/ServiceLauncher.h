@@ -1,0 +1,47 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A server program run as a child process for a test (such as stackworks-service on a free
+// loopback port), its standard output and error captured in a file. Start() returns once the
+// output shows the ready line, whose first capture group is the port it listens on.
+class ServiceLauncher {
+ public:
+  struct Options {
+    std::filesystem::path executable;
+    std::vector<std::string> args;
+    std::filesystem::path outputFile;
+    std::string readyPattern = R"(listening on http://[^\s]+:(\d+))";
+    std::chrono::seconds startTimeout{20};
+    // Environment variables the child must not inherit.
+    std::vector<std::string> unsetEnvironment;
+  };
+
+  explicit ServiceLauncher(Options options);
+  ~ServiceLauncher();
+  ServiceLauncher(const ServiceLauncher&) = delete;
+  ServiceLauncher& operator=(const ServiceLauncher&) = delete;
+
+  // False when the child exited first, never became ready, or could not be started; Output()
+  // then tells why.
+  bool Start();
+  int Port() const { return m_port; }
+  std::string Output() const;
+  // SIGTERM, then the exit status (-1 when it had to be killed or ended by a signal).
+  int Stop();
+
+ private:
+  Options m_options;
+  pid_t m_pid = -1;
+  int m_port = -1;
+};
+
+}  // namespace testsupport
