@@ -2,29 +2,38 @@
 
 #include <algorithm>
 
+#include "engine/app/EngineComponents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/framework/ApplicationEvents.h"
 #include "engine/framework/DeviceDatabase.h"
+#include "engine/framework/EntityManager.h"
 #include "engine/framework/EventPool.h"
 #include "engine/framework/KeyValueStore.h"
+#include "engine/framework/LoadSceneSuccessEventArgs.h"
 #include "engine/framework/NullAudioBackend.h"
 #include "engine/framework/ProcedureManager.h"
 #include "engine/framework/ResourceManager.h"
 #include "engine/framework/Routines.h"
+#include "engine/framework/SceneManager.h"
 #include "engine/framework/SettingStore.h"
 #include "engine/framework/SoundManager.h"
 #include "engine/host/DesktopHost.h"
 #include "engine/host/LocalAnalyticsSdk.h"
+#include "engine/nav/NavSystem.h"
 #include "engine/net/HttpClient.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Scene.h"
 #include "engine/tween/TweenManager.h"
 
 namespace engine {
 
 // Everything after the database, in the order it is built. Members are destroyed in reverse,
-// so the procedure machine (which game code runs in) goes before the pieces it uses.
+// so the procedure machine (which game code runs in) goes before the pieces it uses, and the
+// entities and scenes go before the physics and navigation their components leave.
 struct Application::Pieces {
   std::unique_ptr<KeyValueStore> keyValues;
   std::unique_ptr<SettingStore> settings;
@@ -37,6 +46,10 @@ struct Application::Pieces {
   std::unique_ptr<HttpClient> http;
   std::unique_ptr<DesktopHost> host;
   std::unique_ptr<LocalAnalyticsSdk> analytics;
+  std::unique_ptr<PhysicsSystem> physics;
+  std::unique_ptr<NavSystem> nav;
+  std::unique_ptr<SceneManager> scenes;
+  std::unique_ptr<EntityManager> entities;
   std::unique_ptr<ProcedureManager> procedures;
 };
 
@@ -67,7 +80,16 @@ Application::Application(ApplicationOptions options) : m_options(std::move(optio
   p.http = std::make_unique<HttpClient>();
   p.host = std::make_unique<DesktopHost>(m_dataDir);
   p.analytics = std::make_unique<LocalAnalyticsSdk>(m_dataDir);
+  RegisterEngineComponents(ComponentRegistry::Default());
+  p.physics = std::make_unique<PhysicsSystem>();
+  p.nav = std::make_unique<NavSystem>();
+  p.scenes = std::make_unique<SceneManager>(*p.events);
+  p.entities = std::make_unique<EntityManager>(*p.events, p.scenes->PersistentScene());
   p.procedures = std::make_unique<ProcedureManager>();
+  // Subscribed before any game code, so the mesh is in place for the game's own handlers.
+  p.events->Subscribe(LoadSceneSuccessEventArgs::EventId, [this](void*, const GameEventArgs& e) {
+    BakeNavigation(static_cast<const LoadSceneSuccessEventArgs&>(e).sceneAssetName);
+  });
 
   m_audio = p.audio.get();
   m_host = p.host.get();
@@ -84,6 +106,10 @@ Application::Application(ApplicationOptions options) : m_options(std::move(optio
   m_services.webRequest = p.http.get();
   m_services.host = p.host.get();
   m_services.analytics = p.analytics.get();
+  m_services.scene = p.scenes.get();
+  m_services.entity = p.entities.get();
+  m_services.physics = p.physics.get();
+  m_services.nav = p.nav.get();
 
   s_instance = this;
   Log::EngineInfo("application started: data in {}, content in {}", m_dataDir.string(),
@@ -100,6 +126,8 @@ Application::~Application() {
     p.events->Shutdown();
     p.keyValues->Save();
     p.settings->Save();
+    // The scenes go next; their colliders leave without trigger calls into a stopped game.
+    p.physics->SetDispatchEnabled(false);
   }
   m_pieces.reset();
   m_database.reset();
@@ -141,8 +169,11 @@ void Application::RunFixedSteps(float dt) {
     m_fixedAccumulator -= fixedDt;
     ++steps;
     Step(FrameStep::FixedPhysics);
+    p.physics->Step(fixedDt);
     Step(FrameStep::FixedTriggers);
+    p.physics->DispatchEvents();
     Step(FrameStep::FixedUpdate);
+    p.scenes->FixedUpdateScenes(fixedDt);
     RunHooks(FrameStep::FixedUpdate, fixedDt, fixedDt);
     Step(FrameStep::FixedTweens);
     p.tweens->FixedUpdate(fixedDt);
@@ -164,11 +195,17 @@ void Application::Frame(float unscaledDt) {
 
   Step(FrameStep::Framework);
   p.resources->Update();
+  p.scenes->Update();
   p.host->Update(realDt);
   p.sound->Update(realDt);
 
   Step(FrameStep::Entities);
+  p.entities->Update(dt, realDt);
+
   Step(FrameStep::SceneUpdate);
+  p.scenes->UpdateScenes(dt);
+  // Agents move after the components that steer them have run this frame.
+  p.nav->Update(dt);
   RunHooks(FrameStep::SceneUpdate, dt, realDt);
 
   Step(FrameStep::Events);
@@ -185,12 +222,22 @@ void Application::Frame(float unscaledDt) {
   p.tweens->Update(dt, realDt);
 
   Step(FrameStep::LateUpdate);
+  p.scenes->LateUpdateScenes(dt);
   RunHooks(FrameStep::LateUpdate, dt, realDt);
 
   Step(FrameStep::Render);
+  p.scenes->ProcessDestroyed();
   m_hooks.erase(std::remove_if(m_hooks.begin(), m_hooks.end(),
                                [](const auto& h) { return !h->hook; }),
                 m_hooks.end());
+}
+
+void Application::BakeNavigation(const std::string& sceneAssetName) {
+  Pieces& p = *m_pieces;
+  const Scene* scene = p.scenes->GetScene(sceneAssetName);
+  // A scene without floor marks (a menu, an overlay) leaves the current mesh alone.
+  if (!scene || !NavSystem::HasFloorMarks(*scene)) return;
+  p.nav->Bake(*scene);  // a failure is logged, naming the scene
 }
 
 void Application::SetPaused(bool paused) {

@@ -31,6 +31,16 @@ struct ApplicationOptions {
 // Owns the engine's framework pieces and runs the frame. Frame(dt) runs the steps of
 // FrameStep in order; a step runs only for pieces the application has. The game hooks into the
 // frame through AddHook (script housekeeping, late drawing, the analytics flush, ...).
+//
+// Scenes: the SceneManager loads "Scenes/<name>.json" from the content root; the EntityManager
+// shows entities in its persistent scene. The engine's component types are registered in the
+// default ComponentRegistry at start-up (RegisterEngineComponents). When a loaded scene holds
+// NavFloor marks, the navigation mesh is baked from it as its load-success event is delivered
+// (the application subscribes first, so game handlers of that event find the mesh in place).
+// Per frame: physics step in FixedPhysics, trigger and contact hooks in FixedTriggers, scene
+// FixedUpdate in FixedUpdate, scene loads in Framework, entity updates in Entities, scene Update
+// and then the navigation crowd in SceneUpdate, scene LateUpdate in LateUpdate, destroyed
+// objects released in Render.
 class Application {
  public:
   using Hook = std::function<void(float dt, float unscaledDt)>;
@@ -74,6 +84,7 @@ class Application {
   void Step(FrameStep step);
   void RunHooks(FrameStep step, float dt, float unscaledDt);
   void RunFixedSteps(float dt);
+  void BakeNavigation(const std::string& sceneAssetName);
 
   static inline Application* s_instance = nullptr;
 

@@ -15,6 +15,8 @@ class HostActivity;
 class AnalyticsSdk;
 class SceneManager;
 class EntityManager;
+class PhysicsSystem;
+class NavSystem;
 
 // The framework pieces a running application offers to the game, as non-owning pointers.
 // The application fills it; tests may fill one with pieces they own. A piece that a run does
@@ -33,6 +35,8 @@ struct EngineServices {
   AnalyticsSdk* analytics = nullptr;
   SceneManager* scene = nullptr;
   EntityManager* entity = nullptr;
+  PhysicsSystem* physics = nullptr;
+  NavSystem* nav = nullptr;
 };
 
 }  // namespace engine

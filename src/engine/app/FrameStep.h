@@ -11,7 +11,7 @@ enum class FrameStep {
   Procedure,        // the current procedure's OnUpdate
   Framework,        // resource loads, scene loads, host answers, sound fades complete
   Entities,         // pending entity shows complete, then OnUpdate of shown entities
-  SceneUpdate,      // Update of the other scene components
+  SceneUpdate,      // Update of the other scene components, then the navigation crowd
   Events,           // queued events delivered in firing order
   Http,             // finished requests call back
   ScriptHost,       // script housekeeping

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,9 @@
 #include "engine/framework/KeyValueStore.h"
 #include "engine/framework/ProcedureManager.h"
 #include "engine/framework/Routines.h"
+#include "engine/framework/SceneManager.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Scene.h"
 #include "support/TempDir.h"
 
 using engine::Application;
@@ -145,4 +150,58 @@ TEST(Application, SameSeedAndDtRepeatARun) {
   };
   EXPECT_EQ(run(5), run(5));
   EXPECT_NE(run(5), run(6));
+}
+
+namespace {
+
+// Records the frame step each of its calls comes in, as "<call>@<step>".
+std::vector<std::string>* g_probeLog = nullptr;
+FrameStep g_currentStep = FrameStep::Render;
+
+class StepProbe : public engine::Component {
+ public:
+  void FixedUpdate(float) override { Add("FixedUpdate"); }
+  void Update(float) override {
+    Add("Update");
+    if (++m_updates == 2) engine::Scene::Destroy(gameObject());
+  }
+  void LateUpdate(float) override { Add("LateUpdate"); }
+  void OnTriggerEnter(engine::Collider*) override { Add("OnTriggerEnter"); }
+  void OnDestroy() override { Add("OnDestroy"); }
+
+ private:
+  void Add(const char* call) {
+    if (g_probeLog)
+      g_probeLog->push_back(std::string(call) + "@" + engine::FrameStepName(g_currentStep));
+  }
+  int m_updates = 0;
+};
+
+}  // namespace
+
+TEST(Application, SceneComponentsRunInTheirFrameSteps) {
+  testsupport::TempDir dir;
+  std::filesystem::create_directories(dir / "Scenes");
+  std::ofstream(dir / "Scenes/Probe.json") << R"({"objects": [
+      {"name": "Probe", "components": [
+         {"type": "Rigidbody", "useGravity": false},
+         {"type": "SphereCollider", "isTrigger": true},
+         {"type": "StepProbe"}]},
+      {"name": "Other", "components": [{"type": "SphereCollider"}]}]})";
+  static const bool registered =
+      engine::ComponentRegistry::Default().Register<StepProbe>("StepProbe");
+  ASSERT_TRUE(registered);
+  std::vector<std::string> log;
+  g_probeLog = &log;
+
+  Application app(Options(dir));
+  app.SetFrameObserver([](FrameStep s) { g_currentStep = s; });
+  app.Services().scene->LoadScene("Probe");
+  app.Frame(0.02f);  // the fixed step comes before the load: only Update and LateUpdate
+  app.Frame(0.02f);  // the overlap begins; the probe destroys itself in Update
+  app.Frame(0.02f);  // nothing is left
+  g_probeLog = nullptr;
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "Update@SceneUpdate", "LateUpdate@LateUpdate", "OnTriggerEnter@FixedTriggers",
+                     "FixedUpdate@FixedUpdate", "Update@SceneUpdate", "OnDestroy@Render"}));
 }

@@ -10,6 +10,11 @@
 #include "NavTestScene.h"
 #include "engine/core/Random.h"
 #include "engine/nav/NavCrowd.h"
+#include "engine/nav/NavFloor.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavObstacle.h"
+#include "engine/nav/NavSystem.h"
+#include "engine/scene/Scene.h"
 
 namespace {
 bool g_counting = false;
@@ -75,4 +80,50 @@ TEST(NavCrowdAllocation, WalkingCrowdUpdatesWithoutAllocating) {
   g_counting = false;
   EXPECT_EQ(g_allocations, 0);
   EXPECT_GT(retargets, 5);  // new walks were started while counting
+}
+
+// Agent components walking through the navigation system: moving their transforms and turning
+// them allocates nothing either.
+TEST(NavCrowdAllocation, AgentComponentsWalkWithoutAllocating) {
+  dtAllocSetCustom(&DetourAllocate, &DetourFree);
+  engine::NavSystem nav;
+  engine::Scene scene("allocation");
+  engine::GameObject* floor = scene.CreateGameObject("floor");
+  floor->transform()->SetPosition(engine::Vector3(0.0f, -0.05f, 0.0f));
+  floor->transform()->SetLocalScale(engine::Vector3(20.0f, 0.1f, 10.0f));
+  floor->AddComponent<engine::NavFloor>();
+  engine::GameObject* wall = scene.CreateGameObject("wall");
+  wall->transform()->SetPosition(engine::Vector3(0.0f, 1.0f, 0.0f));
+  wall->AddComponent<engine::NavObstacle>()->SetSize(engine::Vector3(1.0f, 2.0f, 6.0f));
+  ASSERT_TRUE(nav.Bake(scene));
+  engine::Random::InitState(11);
+  auto randomPoint = [] {
+    return engine::Vector3(engine::Random::Range(-9.0f, 9.0f), 0.0f,
+                           engine::Random::Range(-4.5f, 4.5f));
+  };
+  std::vector<engine::NavMeshAgent*> agents;
+  for (int i = 0; i < 20; ++i) {
+    engine::GameObject* o = scene.CreateGameObject("staff");
+    o->transform()->SetPosition(randomPoint());
+    agents.push_back(o->AddComponent<engine::NavMeshAgent>());
+    agents.back()->SetDestination(randomPoint());
+  }
+  int retargets = 0;
+  auto frame = [&] {
+    nav.Update(1.0f / 60.0f);
+    for (engine::NavMeshAgent* a : agents) {
+      if (!a->pathPending() && a->remainingDistance() <= 0.05f) {
+        a->SetDestination(randomPoint());
+        ++retargets;
+      }
+    }
+  };
+  for (int i = 0; i < 300; ++i) frame();
+  g_allocations = 0;
+  retargets = 0;
+  g_counting = true;
+  for (int i = 0; i < 600; ++i) frame();
+  g_counting = false;
+  EXPECT_EQ(g_allocations, 0);
+  EXPECT_GT(retargets, 5);
 }
