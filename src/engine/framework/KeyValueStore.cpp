@@ -54,16 +54,17 @@ void KeyValueStore::LoadRow(const SqlStatement& row) {
   if (type == kTypeNames[0] && valueType == SQLITE_INTEGER) {
     const int64_t v = row.ColumnInt64(2);
     if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
-      m_values[std::move(key)] = static_cast<int>(v);
+      m_values.Load(std::move(key), static_cast<int>(v));
       return;
     }
   } else if (type == kTypeNames[1] && (valueType == SQLITE_FLOAT || valueType == SQLITE_INTEGER ||
                                        valueType == SQLITE_NULL)) {
-    m_values[std::move(key)] = valueType == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
-                                                        : static_cast<float>(row.ColumnDouble(2));
+    m_values.Load(std::move(key), valueType == SQLITE_NULL
+                                      ? std::numeric_limits<float>::quiet_NaN()
+                                      : static_cast<float>(row.ColumnDouble(2)));
     return;
   } else if (type == kTypeNames[2] && (valueType == SQLITE_TEXT || valueType == SQLITE_BLOB)) {
-    m_values[std::move(key)] = row.ColumnText(2);
+    m_values.Load(std::move(key), row.ColumnText(2));
     return;
   }
   Log::EngineWarning(
@@ -73,8 +74,8 @@ void KeyValueStore::LoadRow(const SqlStatement& row) {
 
 template <typename T>
 const T* KeyValueStore::Find(std::string_view key) const {
-  auto it = m_values.find(key);
-  return it == m_values.end() ? nullptr : std::get_if<T>(&it->second);
+  const Value* v = m_values.Find(key);
+  return v ? std::get_if<T>(v) : nullptr;
 }
 
 int KeyValueStore::GetInt(std::string_view key, int defaultValue) const {
@@ -93,79 +94,62 @@ std::string KeyValueStore::GetString(std::string_view key, std::string_view defa
 }
 
 void KeyValueStore::SetInt(std::string_view key, int value) {
-  Put(key, value);
+  m_values.Put(key, value);
 }
 void KeyValueStore::SetFloat(std::string_view key, float value) {
-  Put(key, value);
+  m_values.Put(key, value);
 }
 void KeyValueStore::SetString(std::string_view key, std::string_view value) {
-  Put(key, std::string(value));
-}
-
-void KeyValueStore::Put(std::string_view key, Value value) {
-  auto it = m_values.find(key);
-  if (it == m_values.end())
-    m_values.emplace(std::string(key), std::move(value));
-  else
-    it->second = std::move(value);
-  if (m_pending.find(key) == m_pending.end()) m_pending.emplace(key);
+  m_values.Put(key, std::string(value));
 }
 
 bool KeyValueStore::HasKey(std::string_view key) const {
-  return m_values.contains(key);
+  return m_values.Contains(key);
 }
 
 void KeyValueStore::DeleteKey(std::string_view key) {
-  auto it = m_values.find(key);
-  if (it == m_values.end()) return;
-  m_values.erase(it);
-  if (m_pending.find(key) == m_pending.end()) m_pending.emplace(key);
+  m_values.Erase(key);
 }
 
 void KeyValueStore::DeleteAll() {
-  m_values.clear();
-  m_pending.clear();
-  m_clearAll = true;
+  m_values.ClearAll();
 }
 
 bool KeyValueStore::Save() {
   if (PendingCount() == 0) return true;
   if (!m_database.RunTransaction("saving the key-value store", [this] { return WritePending(); }))
     return false;
-  m_pending.clear();
-  m_clearAll = false;
+  m_values.MarkSaved();
   return true;
 }
 
 bool KeyValueStore::WritePending() {
-  if (m_clearAll && !m_database.Execute(kDeleteAll, "clearing the key-value store")) return false;
+  if (m_values.ClearAllPending() && !m_database.Execute(kDeleteAll, "clearing the key-value store"))
+    return false;
   SqlStatement* upsert = m_database.Statement(kUpsert);
   SqlStatement* erase = m_database.Statement(kDeleteOne);
   if (!upsert || !erase) return false;
-  for (const std::string& key : m_pending) {
-    auto it = m_values.find(key);
-    SqlStatement& stmt = it == m_values.end() ? *erase : *upsert;
+  return m_values.ForEachPending([&](const std::string& key, const Value* v) {
+    SqlStatement& stmt = v ? *upsert : *erase;
     stmt.BindText(1, key);
-    if (it != m_values.end()) {
-      const Value& v = it->second;
-      stmt.BindText(2, kTypeNames[v.index()]);
-      if (const int* i = std::get_if<int>(&v)) {
+    if (v) {
+      stmt.BindText(2, kTypeNames[v->index()]);
+      if (const int* i = std::get_if<int>(v)) {
         stmt.BindInt64(3, *i);
-      } else if (const float* f = std::get_if<float>(&v)) {
+      } else if (const float* f = std::get_if<float>(v)) {
         // SQLite would store NaN as NULL anyway; binding NULL says so on purpose.
         if (std::isnan(*f))
           stmt.BindNull(3);
         else
           stmt.BindDouble(3, *f);
       } else {
-        stmt.BindText(3, std::get<std::string>(v));
+        stmt.BindText(3, std::get<std::string>(*v));
       }
     }
-    const bool ok = stmt.Execute();
-    if (!ok) return false;  // the caller reads SQLite's message before resetting
+    if (!stmt.Execute()) return false;  // the caller reads SQLite's message before resetting
     stmt.Reset();
-  }
-  return true;
+    return true;
+  });
 }
 
 }  // namespace engine

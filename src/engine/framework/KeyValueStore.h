@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "engine/framework/PendingValues.h"
 
 namespace engine {
 
@@ -53,22 +53,19 @@ class KeyValueStore {
   // the commit succeeded; false (logged) when it failed, the changes staying pending.
   bool Save();
   // Keys changed since the last successful Save; a DeleteAll counts as one more.
-  size_t PendingCount() const { return m_pending.size() + (m_clearAll ? 1 : 0); }
+  size_t PendingCount() const { return m_values.PendingCount(); }
 
  private:
   using Value = std::variant<int, float, std::string>;
 
   void Load();
   void LoadRow(const SqlStatement& row);
-  void Put(std::string_view key, Value value);
   bool WritePending();
   template <typename T>
   const T* Find(std::string_view key) const;
 
   DeviceDatabase& m_database;
-  std::map<std::string, Value, std::less<>> m_values;
-  std::set<std::string, std::less<>> m_pending;
-  bool m_clearAll = false;
+  PendingValues<Value> m_values;
 
   static inline KeyValueStore* s_instance = nullptr;
 };

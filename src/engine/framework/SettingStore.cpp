@@ -54,7 +54,7 @@ void SettingStore::Load() {
   int rc;
   while ((rc = select->Step()) == SqlStatement::kRow) {
     if (select->ColumnType(0) == SQLITE_NULL) continue;
-    m_values[select->ColumnText(0)] = select->ColumnText(1);
+    m_values.Load(select->ColumnText(0), select->ColumnText(1));
   }
   if (rc != SqlStatement::kDone)
     Log::EngineError("SettingStore: reading '{}' failed: {}", m_database.FilePath().string(),
@@ -62,13 +62,8 @@ void SettingStore::Load() {
   select->Reset();
 }
 
-const std::string* SettingStore::Find(std::string_view key) const {
-  auto it = m_values.find(key);
-  return it == m_values.end() ? nullptr : &it->second;
-}
-
 bool SettingStore::GetBool(std::string_view key, bool defaultValue) const {
-  const std::string* text = Find(key);
+  const std::string* text = m_values.Find(key);
   if (!text) return defaultValue;
   if (*text == "true" || *text == "True" || *text == "TRUE" || *text == "1") return true;
   if (*text == "false" || *text == "False" || *text == "FALSE" || *text == "0") return false;
@@ -76,84 +71,69 @@ bool SettingStore::GetBool(std::string_view key, bool defaultValue) const {
 }
 
 int SettingStore::GetInt(std::string_view key, int defaultValue) const {
-  const std::string* text = Find(key);
+  const std::string* text = m_values.Find(key);
   int value = 0;
   return text && ParseWhole(std::string_view(*text), &value) ? value : defaultValue;
 }
 
 float SettingStore::GetFloat(std::string_view key, float defaultValue) const {
-  const std::string* text = Find(key);
+  const std::string* text = m_values.Find(key);
   float value = 0.0f;
   return text && ParseFloat(*text, &value) ? value : defaultValue;
 }
 
 std::string SettingStore::GetString(std::string_view key, std::string_view defaultValue) const {
-  const std::string* text = Find(key);
+  const std::string* text = m_values.Find(key);
   return text ? *text : std::string(defaultValue);
 }
 
 void SettingStore::SetBool(std::string_view key, bool value) {
-  Put(key, value ? "true" : "false");
+  m_values.Put(key, value ? "true" : "false");
 }
 void SettingStore::SetInt(std::string_view key, int value) {
-  Put(key, std::to_string(value));
+  m_values.Put(key, std::to_string(value));
 }
 void SettingStore::SetFloat(std::string_view key, float value) {
-  Put(key, FloatText(value));
+  m_values.Put(key, FloatText(value));
 }
 void SettingStore::SetString(std::string_view key, std::string_view value) {
-  Put(key, std::string(value));
-}
-
-void SettingStore::Put(std::string_view key, std::string value) {
-  auto it = m_values.find(key);
-  if (it == m_values.end())
-    m_values.emplace(std::string(key), std::move(value));
-  else
-    it->second = std::move(value);
-  if (m_pending.find(key) == m_pending.end()) m_pending.emplace(key);
+  m_values.Put(key, std::string(value));
 }
 
 bool SettingStore::HasSetting(std::string_view key) const {
-  return m_values.contains(key);
+  return m_values.Contains(key);
 }
 
 void SettingStore::RemoveSetting(std::string_view key) {
-  auto it = m_values.find(key);
-  if (it == m_values.end()) return;
-  m_values.erase(it);
-  if (m_pending.find(key) == m_pending.end()) m_pending.emplace(key);
+  m_values.Erase(key);
 }
 
 void SettingStore::RemoveAllSettings() {
-  m_values.clear();
-  m_pending.clear();
-  m_clearAll = true;
+  m_values.ClearAll();
 }
 
 bool SettingStore::Save() {
   if (PendingCount() == 0) return true;
   if (!m_database.RunTransaction("saving the settings", [this] { return WritePending(); }))
     return false;
-  m_pending.clear();
-  m_clearAll = false;
+  m_values.MarkSaved();
   return true;
 }
 
 bool SettingStore::WritePending() {
-  if (m_clearAll && !m_database.Execute(kDeleteAll, "clearing the settings")) return false;
+  if (m_values.ClearAllPending() && !m_database.Execute(kDeleteAll, "clearing the settings"))
+    return false;
   SqlStatement* upsert = m_database.Statement(kUpsert);
   SqlStatement* erase = m_database.Statement(kDeleteOne);
   if (!upsert || !erase) return false;
-  for (const std::string& key : m_pending) {
-    auto it = m_values.find(key);
-    SqlStatement& stmt = it == m_values.end() ? *erase : *upsert;
+  return m_values.ForEachPending([&](const std::string& key, const std::string* value) {
+    SqlStatement& stmt = value ? *upsert : *erase;
     stmt.BindText(1, key);
-    if (it != m_values.end()) stmt.BindText(2, it->second);
+    if (value) stmt.BindText(2, *value);
     if (!stmt.Execute()) return false;  // the caller reads SQLite's message first
     stmt.Reset();
-  }
-  return true;
+    return true;
+  });
 }
 
 }  // namespace engine

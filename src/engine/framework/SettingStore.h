@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
-#include <set>
 #include <string>
 #include <string_view>
+
+#include "engine/framework/PendingValues.h"
 
 namespace engine {
 
@@ -50,18 +50,14 @@ class SettingStore {
   // Commits every pending change in one transaction. True when there was nothing to commit or
   // the commit succeeded; false (logged) when it failed, the changes staying pending.
   bool Save();
-  size_t PendingCount() const { return m_pending.size() + (m_clearAll ? 1 : 0); }
+  size_t PendingCount() const { return m_values.PendingCount(); }
 
  private:
   void Load();
-  void Put(std::string_view key, std::string value);
   bool WritePending();
-  const std::string* Find(std::string_view key) const;
 
   DeviceDatabase& m_database;
-  std::map<std::string, std::string, std::less<>> m_values;
-  std::set<std::string, std::less<>> m_pending;
-  bool m_clearAll = false;
+  PendingValues<std::string> m_values;
 
   static inline SettingStore* s_instance = nullptr;
 };
