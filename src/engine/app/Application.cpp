@@ -73,7 +73,8 @@ Application::Application(ApplicationOptions options) : m_options(std::move(optio
   p.resources = std::make_unique<ResourceManager>();
   p.audio = std::make_unique<NullAudioBackend>();
   p.sound = std::make_unique<SoundManager>(*p.resources, *p.audio);
-  p.sound->AddSoundGroup("Music", false, false, 1.0f, 1);
+  // Two music agents, so that a new track can fade in while the old one fades out.
+  p.sound->AddSoundGroup("Music", false, false, 1.0f, 2);
   p.sound->AddSoundGroup("Sound", false, false, 1.0f, 8);
   p.routines = std::make_unique<Routines>();
   p.tweens = std::make_unique<TweenManager>();
