@@ -42,6 +42,7 @@ class LocalService {
   }
 
   int Port() const { return launcher->Port(); }
+  std::filesystem::path DatabasePath() const { return dir / "service.db"; }
   std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(Port()) + "/plimo/"; }
 
   // A fault for one request name ("*" for all): status500, notjson, close, stall (arg seconds).
