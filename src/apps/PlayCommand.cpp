@@ -1,29 +1,85 @@
+#include <chrono>
+#include <cmath>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
+#include <thread>
 
 #include "apps/Commands.h"
 #include "engine/app/Application.h"
 #include "engine/app/HeadlessDriver.h"
+#include "engine/core/DevicePerformance.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "game/backend/ClientConfig.h"
+#include "game/procedure/GameLauncher.h"
 
 namespace apps {
 namespace {
 
 struct PlayOptions {
   bool headless = false;
+  bool fast = false;
   double seconds = 5.0;
   int64_t frames = 0;
   uint64_t seed = 1;
   float dt = engine::HeadlessDriver::kDefaultDt;
   std::string dataDir;
   std::string contentDir;
+  std::string language;
+  std::string performanceLevel;
+  std::string screen;
 };
+
+std::string RunLength(const PlayOptions& o) {
+  return o.frames > 0 ? std::to_string(o.frames) + " frames" : std::to_string(o.seconds) + " s";
+}
+
+int64_t FramesToRun(const PlayOptions& o, float dt) {
+  if (o.frames > 0) return o.frames;
+  // Counted like the headless driver counts seconds, so both ways run the same frames.
+  return static_cast<int64_t>(std::ceil(o.seconds / dt - 1e-6));
+}
+
+// Headless frames at a fixed dt. Paced, each frame waits for its slot on the wall clock, so
+// the game meets the outside world (the service's answers) as a player's device would; fast,
+// frames run back to back.
+int64_t RunFrames(engine::Application& app, engine::HeadlessDriver& driver, int64_t frames,
+                  bool paced) {
+  if (!paced) return driver.RunFrames(frames);
+  using Clock = std::chrono::steady_clock;
+  const auto step =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(driver.dt()));
+  Clock::time_point next = Clock::now();
+  int64_t ran = 0;
+  while (ran < frames && !app.IsQuitting()) {
+    ran += driver.RunFrames(1);
+    next += step;
+    std::this_thread::sleep_until(next);
+  }
+  return ran;
+}
+
+// Device facts the command line sets; the validators have checked the texts already.
+game::GameLaunchOptions LaunchOptions(const PlayOptions& o) {
+  game::GameLaunchOptions launch;
+  if (!o.language.empty())
+    launch.systemLanguage = game::GameLauncher::ParseLanguageText(o.language);
+  if (!o.performanceLevel.empty())
+    launch.performanceLevel = engine::DevicePerformance::ParseLevel(o.performanceLevel);
+  return launch;
+}
 
 int RunPlay(const PlayOptions& o) {
   if (!o.headless) {
     std::cerr << "stackworks play: the window is not built yet; run with --headless\n";
     return 2;
+  }
+  if (!o.screen.empty()) {
+    const auto size = engine::Screen::ParseSize(o.screen);
+    engine::Screen::SetResolution(size->width, size->height, true);
   }
   engine::ApplicationOptions options;
   options.dataDir = o.dataDir;
@@ -31,15 +87,44 @@ int RunPlay(const PlayOptions& o) {
   options.seed = o.seed;
   options.headless = true;
   engine::Application app(options);
+
+  std::unique_ptr<game::GameLauncher> launcher;
+  try {
+    launcher = std::make_unique<game::GameLauncher>(app, LaunchOptions(o));
+  } catch (const game::ClientConfigError& e) {
+    std::cerr << "stackworks play: " << e.what() << "\n";
+    return 2;
+  }
   engine::HeadlessDriver driver(app, o.dt);
-  std::cout << "Running the engine headless (the game itself is not built yet) for "
-            << (o.frames > 0 ? std::to_string(o.frames) + " frames" : std::to_string(o.seconds) + " s")
-            << " at dt " << driver.dt() << ", seed " << o.seed << "\n";
-  const int64_t ran = o.frames > 0 ? driver.RunFrames(o.frames) : driver.RunSeconds(o.seconds);
+  std::cout << "Running the game headless (no window yet) for " << RunLength(o) << " at dt "
+            << driver.dt() << (o.fast ? ", as fast as possible" : ", in real time") << ", seed "
+            << o.seed << ", screen " << engine::Screen::width() << "x" << engine::Screen::height()
+            << "\n";
+  const int64_t ran = RunFrames(app, driver, FramesToRun(o, driver.dt()), !o.fast);
+  const std::string reached(launcher->CurrentProcedureName());
+  const std::string startupError = launcher->StartupError();
   app.Quit();
+  launcher.reset();
+
   std::cout << "Ran " << ran << " frames, " << engine::Time::unscaledTime()
-            << " s of game time; data in " << app.DataDir().string() << "\n";
+            << " s of game time; ended in " << reached << "; data in " << app.DataDir().string()
+            << "\n";
+  if (!startupError.empty()) std::cout << "Start-up stopped: " << startupError << "\n";
   return engine::Log::ErrorCount() > 0 ? 1 : 0;
+}
+
+std::string CheckLanguage(const std::string& text) {
+  return game::GameLauncher::ParseLanguageText(text)
+             ? std::string()
+             : "names no language (a name such as Portuguese, or a locale such as pt_BR)";
+}
+
+std::string CheckLevel(const std::string& text) {
+  return engine::DevicePerformance::ParseLevel(text) ? std::string() : "must be low, mid or high";
+}
+
+std::string CheckScreen(const std::string& text) {
+  return engine::Screen::ParseSize(text) ? std::string() : "must be WIDTHxHEIGHT, e.g. 1080x2400";
 }
 
 }  // namespace
@@ -48,15 +133,27 @@ void AddPlayCommand(CLI::App& app) {
   auto opts = std::make_shared<PlayOptions>();
   CLI::App* play = app.add_subcommand("play", "Run the game");
   play->add_flag("--headless", opts->headless, "Run without a window, at a fixed frame time");
-  auto* seconds = play->add_option("--seconds", opts->seconds, "Seconds of game time to run (headless)")
-                      ->check(CLI::PositiveNumber);
+  play->add_flag("--fast", opts->fast, "Headless: run frames back to back instead of in real time");
+  auto* seconds =
+      play->add_option("--seconds", opts->seconds, "Seconds of game time to run (headless)")
+          ->check(CLI::PositiveNumber);
   play->add_option("--frames", opts->frames, "Frames to run (headless)")
       ->check(CLI::PositiveNumber)
       ->excludes(seconds);
   play->add_option("--seed", opts->seed, "Random seed");
-  play->add_option("--dt", opts->dt, "Frame time in seconds (headless)")->check(CLI::PositiveNumber);
+  play->add_option("--dt", opts->dt, "Frame time in seconds (headless)")
+      ->check(CLI::PositiveNumber);
   play->add_option("--data-dir", opts->dataDir, "Directory for device data");
   play->add_option("--content-dir", opts->contentDir, "Content root (default: the build's)");
+  play->add_option("--lang", opts->language,
+                   "The device's system language: a name (Portuguese) or a locale (pt_BR)")
+      ->check(CLI::Validator(CheckLanguage, "LANGUAGE"));
+  play->add_option("--perf-level", opts->performanceLevel,
+                   "Device performance level instead of the measured one: low, mid or high")
+      ->check(CLI::Validator(CheckLevel, "LEVEL"));
+  play->add_option("--screen", opts->screen,
+                   "Screen size in pixels, WIDTHxHEIGHT (headless default 1080x2400)")
+      ->check(CLI::Validator(CheckScreen, "WxH"));
   play->callback([opts]() { CommandResult() = RunPlay(*opts); });
 }
 

@@ -9,6 +9,7 @@ void GameEntry::InitBuiltinComponents(const engine::EngineServices& services) {
 void GameEntry::Clear() {
   s_services = {};
   s_dataTable = nullptr;
+  s_lua = nullptr;
 }
 
 }  // namespace game

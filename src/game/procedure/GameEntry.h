@@ -5,6 +5,7 @@
 namespace game {
 
 class DataTableComponent;
+class LuaComponent;
 
 // The game's one access point to the framework: a static accessor per framework component,
 // filled once before the procedure machine runs and valid for the whole run. Game code reaches
@@ -33,12 +34,16 @@ class GameEntry {
   static engine::EntityManager& Entity() { return *s_services.entity; }
   static DataTableComponent* DataTable() { return s_dataTable; }
   static void SetDataTable(DataTableComponent* dataTable) { s_dataTable = dataTable; }
+  // The game's script host (the one global Lua environment of the run).
+  static LuaComponent* Lua() { return s_lua; }
+  static void SetLua(LuaComponent* lua) { s_lua = lua; }
 
   static const engine::EngineServices& Services() { return s_services; }
 
  private:
   static inline engine::EngineServices s_services{};
   static inline DataTableComponent* s_dataTable = nullptr;
+  static inline LuaComponent* s_lua = nullptr;
 };
 
 }  // namespace game

@@ -1,0 +1,31 @@
+#include "game/map/EntityLogic.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+
+namespace game {
+
+void EntityLogic::OnInit(const std::any& userData) {
+  engine::EntityLogic::OnInit(userData);
+  m_CachedAnimation = GetComponentInChildren<engine::Animator>(true);
+}
+
+void EntityLogic::OnShow(const std::any& userData) {
+  engine::EntityLogic::OnShow(userData);
+  const auto* data = std::any_cast<std::shared_ptr<EntityData>>(&userData);
+  if (!data || !*data) {
+    m_EntityData.reset();
+    engine::Log::Error("Entity data is invalid.");
+    return;
+  }
+  m_EntityData = *data;
+  gameObject()->SetName(engine::Format("[Entity {0}]", m_EntityData->Id()));
+  engine::Transform* t = transform();
+  t->SetLocalPosition(m_EntityData->Position());
+  t->SetLocalRotation(engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+  t->SetLocalScale(engine::Vector3(1.0f));
+}
+
+}  // namespace game

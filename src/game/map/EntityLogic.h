@@ -1,0 +1,33 @@
+#pragma once
+
+#include <any>
+#include <memory>
+
+#include "engine/framework/EntityLogic.h"
+#include "game/map/EntityData.h"
+
+namespace engine {
+class Animator;
+}
+
+namespace game {
+
+// Base of every entity logic of the game. On show it takes the user data (a
+// std::shared_ptr<EntityData>) as its record, names its object "[Entity <id>]" and places it at
+// the record's position with identity rotation and unit scale. Without a record it logs
+// "Entity data is invalid." and stays unconfigured.
+class EntityLogic : public engine::EntityLogic {
+ public:
+  const std::shared_ptr<EntityData>& EntityDataPtr() const { return m_EntityData; }
+  // The first animator on the entity's object or below it (looked up once, at init).
+  engine::Animator* CachedAnimation() const { return m_CachedAnimation; }
+
+  void OnInit(const std::any& userData) override;
+  void OnShow(const std::any& userData) override;
+
+ protected:
+  std::shared_ptr<EntityData> m_EntityData;
+  engine::Animator* m_CachedAnimation = nullptr;
+};
+
+}  // namespace game

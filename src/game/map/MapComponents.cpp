@@ -1,0 +1,86 @@
+#include "game/map/MapComponents.h"
+
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/FieldReader.h"
+#include "game/map/AreaRangeMark.h"
+#include "game/map/AreaUnlockBev.h"
+#include "game/map/GlobalEffectResPath.h"
+#include "game/map/GuideBevMark.h"
+#include "game/map/GuideGbMark.h"
+#include "game/map/MapAreaLockMark.h"
+#include "game/map/MapEntityMark.h"
+#include "game/map/MapEntityRoot.h"
+#include "game/map/MapUnLockUiBev.h"
+
+namespace game {
+namespace {
+
+void ReadEnabled(engine::Component& c, engine::FieldReader& r) {
+  bool enabled = c.enabled();
+  if (r.ReadOptional("enabled", enabled)) c.SetEnabled(enabled);
+}
+
+void ReadAreaLock(MapAreaLockMark& c, engine::FieldReader& r) {
+  r.Read("areaIndex", c.areaIndex);
+  r.Read("bIsAdv", c.bIsAdv);
+}
+
+void ReadAreaRange(AreaRangeMark& c, engine::FieldReader& r) {
+  r.Ref("listAreaTransPosXMark", c.listAreaTransPosXMark);
+}
+
+void ReadEffectPaths(GlobalEffectResPath& c, engine::FieldReader& r) {
+  r.ReadOptional("pathPosUnLockEffect", c.pathPosUnLockEffect);
+}
+
+void ReadUnlockUi(MapUnLockUiBev& c, engine::FieldReader& r) {
+  r.Read("targetPosId", c.targetPosId);
+}
+
+void ReadAreaUnlock(AreaUnlockBev& c, engine::FieldReader& r) {
+  r.Read("areaIndex", c.areaIndex);
+  r.Read("bIsAdv", c.bIsAdv);
+}
+
+void ReadGuideBev(GuideBevMark& c, engine::FieldReader& r) {
+  int type = 0;
+  if (r.Read("guideType", type)) {
+    if (!Msg::GuideType_IsValid(type) || type == Msg::Max)
+      r.Fail("guideType", "not a guide type (0 to 10)");
+    else
+      c.guideType = static_cast<Msg::GuideType>(type);
+  }
+  r.ReadOptional("graph", c.graph);
+  ReadEnabled(c, r);
+}
+
+void ReadGuideGb(GuideGbMark& c, engine::FieldReader& r) {
+  int type = 0;
+  if (r.Read("markType", type)) {
+    if (type < 0 || type > static_cast<int>(MarkType::NeedCoffeeStaff))
+      r.Fail("markType", "not a guide mark type (0 to 3)");
+    else
+      c.type = static_cast<MarkType>(type);
+  }
+}
+
+}  // namespace
+
+void RegisterMapComponents(engine::ComponentRegistry& registry) {
+  if (registry.Find("MapEntityMark")) return;
+  registry.Register<MapEntityMark>("MapEntityMark", &MapEntityMark::ReadFields);
+  registry.Register<MapEntityRoot>("MapEntityRoot", &MapEntityRoot::ReadFields);
+  registry.Register<MapAreaLockMark>("MapAreaLockMark", ReadAreaLock);
+  registry.Register<AreaRangeMark>("AreaRangeMark", ReadAreaRange);
+  registry.Register<GlobalEffectResPath>("GlobalEffectResPath", ReadEffectPaths);
+  registry.Register<MapUnLockUiBev>("MapUnLockUiBev", ReadUnlockUi);
+  registry.Register<AreaUnlockBev>("AreaUnlockBev", ReadAreaUnlock);
+  registry.Register<GuideBevMark>("GuideBevMark", ReadGuideBev);
+  registry.Register<GuideGbMark>("GuideGbMark", ReadGuideGb);
+}
+
+void RegisterMapComponents() {
+  RegisterMapComponents(engine::ComponentRegistry::Default());
+}
+
+}  // namespace game

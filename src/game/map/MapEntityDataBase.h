@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "PbDataTable.pb.h"
+#include "game/map/EntityData.h"
+
+namespace game {
+
+class MapEntityMark;
+
+// Record of an entity shown on a map position: its mark and its AreaPos row. Every
+// workstation's record derives from it.
+class MapEntityDataBase : public EntityData {
+ public:
+  MapEntityDataBase(int entityId, std::string assetPath, MapEntityMark* mark,
+                    const ConfigPB::AreaPos* row)
+      : EntityData(entityId, std::move(assetPath)), markInfo(mark), posInfo(row) {}
+
+  MapEntityMark* markInfo;
+  const ConfigPB::AreaPos* posInfo;
+};
+
+}  // namespace game

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace game {
+
+class EntityLogic;
+
+// A behaviour-graph shared variable holding an entity logic; made implicitly from one.
+class SharedEntityLogic {
+ public:
+  SharedEntityLogic() = default;
+  SharedEntityLogic(EntityLogic* logic) : Value(logic) {}  // NOLINT: implicit by design
+  operator EntityLogic*() const { return Value; }
+
+  EntityLogic* Value = nullptr;
+};
+
+}  // namespace game

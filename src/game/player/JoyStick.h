@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+class Camera;
+class Canvas;
+class RectTransform;
+}  // namespace engine
+
+namespace game {
+
+// The on-screen stick of the main form. The window's pointer routing calls OnPointerDown /
+// OnDrag / OnPointerUp with screen positions (pixels from the lower-left corner; the canvas
+// rectangle covers the screen at scale factor 1). While held past the send threshold it calls
+// OnTouch with the stick value every frame; lifting the finger calls OnStopTouch.
+//
+//   { "type": "JoyStick", "background": {"ref": "ring"}, "handle": {"ref": "knob"},
+//     "handleRange": 1, "deadZone": 0 }
+class JoyStick : public engine::Component {
+ public:
+  // |x| or |y| at least this much sends the value; below it nothing is sent, so a barely
+  // deflected stick neither moves nor stops the character.
+  static constexpr float kSendThreshold = 0.3f;
+
+  std::function<void(engine::Vector2)> OnTouch;
+  std::function<void()> OnStopTouch;
+
+  bool m_bTouch = false;
+  float handleRange = 1.0f;
+  float deadZone = 0.0f;
+  engine::RectTransform* background = nullptr;
+  engine::RectTransform* handle = nullptr;
+  engine::RectTransform* baseRect = nullptr;
+  engine::Vector2 backgroundStartanchoredPosition{0.0f};
+  engine::Canvas* canvas = nullptr;
+  engine::Camera* cam = nullptr;
+  engine::Vector2 input{0.0f};
+
+  engine::Vector2 Direction() const { return input; }
+  float HandleRange() const { return handleRange; }
+  void HandleRange(float value);
+  float DeadZone() const { return deadZone; }
+  void DeadZone(float value);
+
+  void Start() override;
+  void Update(float deltaTime) override;
+
+  void OnPointerDown(engine::Vector2 screenPosition);
+  void OnDrag(engine::Vector2 screenPosition);
+  void OnPointerUp(engine::Vector2 screenPosition);
+
+ private:
+  struct ScreenRect {
+    engine::Vector2 min{0.0f};
+    engine::Vector2 size{0.0f};
+  };
+
+  void Setup();
+  // The rectangle on screen, from the canvas down; false when `rect` is not below a canvas.
+  bool ScreenRectOf(const engine::RectTransform& rect, ScreenRect& out) const;
+  engine::Vector2 ScreenPointToAnchoredPosition(engine::Vector2 screenPosition) const;
+
+  bool m_setUp = false;
+};
+
+}  // namespace game

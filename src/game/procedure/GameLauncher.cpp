@@ -1,0 +1,175 @@
+#include "game/procedure/GameLauncher.h"
+
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/framework/ProcedureManager.h"
+#include "engine/framework/SettingStore.h"
+#include "engine/render/RenderAssetCache.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/UiComponents.h"
+#include "game/analytics/AnalyticsMgr.h"
+#include "game/backend/Globe.h"
+#include "game/backend/ZebSDKMgr.h"
+#include "game/datatable/DataTableComponent.h"
+#include "game/lua/LuaComponent.h"
+#include "game/map/MapComponents.h"
+#include "game/player/ItemInstanceAssets.h"
+#include "game/player/PlayerComponents.h"
+#include "game/procedure/GameEntry.h"
+#include "game/procedure/ProcedureChangeScene.h"
+#include "game/procedure/ProcedureLaunch.h"
+#include "game/procedure/ProcedureLoadDataTable.h"
+#include "game/procedure/ProcedureTestGame.h"
+
+namespace game {
+namespace {
+
+ClientConfig LoadClientConfig(GameLaunchOptions& options) {
+  if (options.clientConfig) return std::move(*options.clientConfig);
+  return ClientConfig::LoadDefault();
+}
+
+}  // namespace
+
+GameLauncher::GameLauncher(engine::Application& app, GameLaunchOptions options) : m_app(app) {
+  // Read first: a configuration that cannot be read leaves nothing half-built.
+  const ClientConfig config = LoadClientConfig(options);
+  s_instance = this;
+  // A new run: the run-wide start-up values start over.
+  Globe::Reset();
+  ZebSDKMgr::recordTime.reset();
+
+  GameEntry::InitBuiltinComponents(app.Services());
+  EnsureEngineComponentTypes();
+  RegisterGameComponentTypes();
+  if (engine::RenderAssetCache::Instance() == nullptr)
+    m_renderAssets = std::make_unique<engine::RenderAssetCache>();
+  ApplyDeviceOverrides(options);
+  CreateComponents(config);
+  StartComponents();
+  StartProcedures();
+}
+
+GameLauncher::~GameLauncher() {
+  // Reverse order: the procedures leave first (the game procedure releases its managers).
+  if (m_proceduresStarted && GameEntry::Services().procedure != nullptr)
+    GameEntry::Procedure().Shutdown();
+  if (m_analyticsHook != 0) m_app.RemoveHook(m_analyticsHook);
+  m_lua->Unhook();
+  GameEntry::SetLua(nullptr);
+  m_lua.reset();
+  GameEntry::SetDataTable(nullptr);
+  m_dataTable.reset();
+  m_sdk.reset();
+  m_analytics.reset();
+  ItemInstanceAssets::Clear();
+  m_renderAssets.reset();
+  if (m_setPerformanceOverride) engine::DevicePerformance::SetOverride(std::nullopt);
+  if (m_setLanguageOverride) engine::Localization::SetSystemLanguageOverride(std::nullopt);
+  GameEntry::Clear();
+  if (s_instance == this) s_instance = nullptr;
+}
+
+void GameLauncher::EnsureEngineComponentTypes() {
+  engine::ComponentRegistry& registry = engine::ComponentRegistry::Default();
+  if (registry.Find("Camera") == nullptr) engine::RegisterRenderComponents(registry);
+  if (registry.Find("Canvas") == nullptr) engine::RegisterUiComponents(registry);
+}
+
+void GameLauncher::RegisterGameComponentTypes() {
+  RegisterMapComponents();
+  RegisterPlayerComponents();
+}
+
+std::optional<engine::Language> GameLauncher::ParseLanguageText(std::string_view text) {
+  if (const std::optional<engine::Language> named = engine::Localization::ParseLanguage(text))
+    return named;
+  const engine::Language fromLocale = engine::Localization::LanguageFromLocale(text);
+  if (fromLocale == engine::Language::Unknown) return std::nullopt;
+  return fromLocale;
+}
+
+void GameLauncher::ApplyDeviceOverrides(const GameLaunchOptions& options) {
+  engine::SettingStore& settings = GameEntry::Setting();
+
+  std::optional<engine::Language> language = options.systemLanguage;
+  const std::string languageText = settings.GetString(kSystemLanguageSetting);
+  if (!language && !languageText.empty()) {
+    language = ParseLanguageText(languageText);
+    if (!language)
+      engine::Log::Warning("setting {}: \"{}\" names no language; the system language is used",
+                           kSystemLanguageSetting, languageText);
+  }
+  if (language) {
+    engine::Localization::SetSystemLanguageOverride(language);
+    m_setLanguageOverride = true;
+  }
+
+  std::optional<engine::PerformanceLevel> level = options.performanceLevel;
+  const std::string levelText = settings.GetString(kPerformanceLevelSetting);
+  if (!level && !levelText.empty()) {
+    level = engine::DevicePerformance::ParseLevel(levelText);
+    if (!level)
+      engine::Log::Warning("setting {}: \"{}\" is not low, mid or high; the measured level is used",
+                           kPerformanceLevelSetting, levelText);
+  }
+  if (level) {
+    engine::DevicePerformance::SetOverride(level);
+    m_setPerformanceOverride = true;
+  }
+}
+
+void GameLauncher::CreateComponents(const ClientConfig& config) {
+  m_analytics = std::make_unique<AnalyticsMgr>();
+  m_sdk = std::make_unique<ZebSDKMgr>(config);
+  m_dataTable = std::make_unique<DataTableComponent>(GameEntry::Resource(), GameEntry::Event());
+  m_lua = std::make_unique<LuaComponent>();
+  GameEntry::SetDataTable(m_dataTable.get());
+  GameEntry::SetLua(m_lua.get());
+}
+
+void GameLauncher::StartComponents() {
+  m_sdk->Start();
+  m_dataTable->Start();
+  m_lua->HookInto(m_app);
+  m_analyticsHook = m_app.AddHook(engine::FrameStep::LateUpdate, [this](float, float) {
+    if (m_analytics) m_analytics->LateUpdate();
+  });
+}
+
+void GameLauncher::StartProcedures() {
+  std::vector<std::unique_ptr<engine::ProcedureBase>> procedures;
+  procedures.push_back(std::make_unique<ProcedureLaunch>());
+  procedures.push_back(std::make_unique<ProcedureLoadDataTable>());
+  procedures.push_back(std::make_unique<ProcedureChangeScene>());
+  procedures.push_back(std::make_unique<ProcedureTestGame>());
+  engine::ProcedureManager& manager = GameEntry::Procedure();
+  manager.Initialize(std::move(procedures));
+  m_proceduresStarted = true;
+  if (!manager.StartProcedure<ProcedureLaunch>())
+    engine::Log::Error("launch: the procedure machine did not start");
+}
+
+engine::ProcedureBase* GameLauncher::CurrentProcedure() const {
+  const engine::ProcedureManager* manager = GameEntry::Services().procedure;
+  return manager != nullptr ? manager->CurrentProcedure() : nullptr;
+}
+
+std::string_view GameLauncher::CurrentProcedureName() const {
+  if (IsIn<ProcedureLaunch>()) return "ProcedureLaunch";
+  if (IsIn<ProcedureLoadDataTable>()) return "ProcedureLoadDataTable";
+  if (IsIn<ProcedureChangeScene>()) return "ProcedureChangeScene";
+  if (IsIn<ProcedureTestGame>()) return "ProcedureTestGame";
+  return "none";
+}
+
+std::string GameLauncher::StartupError() const {
+  const engine::ProcedureManager* manager = GameEntry::Services().procedure;
+  const ProcedureLoadDataTable* loading =
+      manager != nullptr ? manager->GetProcedure<ProcedureLoadDataTable>() : nullptr;
+  return loading != nullptr ? loading->LastError() : std::string();
+}
+
+}  // namespace game
