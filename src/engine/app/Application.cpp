@@ -25,6 +25,8 @@
 #include "engine/nav/NavSystem.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/render/NullRenderBackend.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/TweenManager.h"
@@ -46,6 +48,7 @@ struct Application::Pieces {
   std::unique_ptr<HttpClient> http;
   std::unique_ptr<DesktopHost> host;
   std::unique_ptr<LocalAnalyticsSdk> analytics;
+  std::unique_ptr<NullRenderBackend> render;
   std::unique_ptr<PhysicsSystem> physics;
   std::unique_ptr<NavSystem> nav;
   std::unique_ptr<SceneManager> scenes;
@@ -81,6 +84,8 @@ Application::Application(ApplicationOptions options) : m_options(std::move(optio
   p.http = std::make_unique<HttpClient>();
   p.host = std::make_unique<DesktopHost>(m_dataDir);
   p.analytics = std::make_unique<LocalAnalyticsSdk>(m_dataDir);
+  // Headless runs draw into the null backend, which keeps what a frame drew for tests.
+  p.render = std::make_unique<NullRenderBackend>();
   RegisterEngineComponents(ComponentRegistry::Default());
   p.physics = std::make_unique<PhysicsSystem>();
   p.nav = std::make_unique<NavSystem>();
@@ -111,6 +116,7 @@ Application::Application(ApplicationOptions options) : m_options(std::move(optio
   m_services.entity = p.entities.get();
   m_services.physics = p.physics.get();
   m_services.nav = p.nav.get();
+  m_services.render = p.render.get();
 
   s_instance = this;
   Log::EngineInfo("application started: data in {}, content in {}", m_dataDir.string(),
@@ -187,6 +193,7 @@ void Application::Frame(float unscaledDt) {
   Time::BeginFrame(unscaledDt);
   const float dt = Time::deltaTime();
   const float realDt = Time::unscaledDeltaTime();
+  p.render->BeginFrame();
 
   RunFixedSteps(dt);
 
@@ -227,10 +234,12 @@ void Application::Frame(float unscaledDt) {
   RunHooks(FrameStep::LateUpdate, dt, realDt);
 
   Step(FrameStep::Render);
+  p.render->DrawRenderers(Camera::main(), nullptr);
+  p.render->EndFrame();
   p.scenes->ProcessDestroyed();
-  m_hooks.erase(std::remove_if(m_hooks.begin(), m_hooks.end(),
-                               [](const auto& h) { return !h->hook; }),
-                m_hooks.end());
+  m_hooks.erase(
+      std::remove_if(m_hooks.begin(), m_hooks.end(), [](const auto& h) { return !h->hook; }),
+      m_hooks.end());
 }
 
 void Application::BakeNavigation(const std::string& sceneAssetName) {

@@ -17,6 +17,7 @@ class SceneManager;
 class EntityManager;
 class PhysicsSystem;
 class NavSystem;
+class RenderBackend;
 
 // The framework pieces a running application offers to the game, as non-owning pointers.
 // The application fills it; tests may fill one with pieces they own. A piece that a run does
@@ -37,6 +38,7 @@ struct EngineServices {
   EntityManager* entity = nullptr;
   PhysicsSystem* physics = nullptr;
   NavSystem* nav = nullptr;
+  RenderBackend* render = nullptr;
 };
 
 }  // namespace engine

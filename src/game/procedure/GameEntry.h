@@ -32,6 +32,7 @@ class GameEntry {
   static engine::AnalyticsSdk& Analytics() { return *s_services.analytics; }
   static engine::SceneManager& Scene() { return *s_services.scene; }
   static engine::EntityManager& Entity() { return *s_services.entity; }
+  static engine::RenderBackend& Render() { return *s_services.render; }
   static DataTableComponent* DataTable() { return s_dataTable; }
   static void SetDataTable(DataTableComponent* dataTable) { s_dataTable = dataTable; }
   // The game's script host (the one global Lua environment of the run).

@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/framework/EntityManager.h"
 #include "engine/framework/ProcedureManager.h"
 #include "engine/framework/SettingStore.h"
 #include "engine/render/RenderAssetCache.h"
-#include "engine/render/RenderComponents.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/ui/UiComponents.h"
+#include "game/ads/AdMgr.h"
 #include "game/analytics/AnalyticsMgr.h"
 #include "game/backend/Globe.h"
 #include "game/backend/ZebSDKMgr.h"
@@ -16,6 +16,7 @@
 #include "game/lua/LuaComponent.h"
 #include "game/map/MapComponents.h"
 #include "game/player/ItemInstanceAssets.h"
+#include "game/player/MapItemRendererMgr.h"
 #include "game/player/PlayerComponents.h"
 #include "game/procedure/GameEntry.h"
 #include "game/procedure/ProcedureChangeScene.h"
@@ -42,7 +43,6 @@ GameLauncher::GameLauncher(engine::Application& app, GameLaunchOptions options) 
   ZebSDKMgr::recordTime.reset();
 
   GameEntry::InitBuiltinComponents(app.Services());
-  EnsureEngineComponentTypes();
   RegisterGameComponentTypes();
   if (engine::RenderAssetCache::Instance() == nullptr)
     m_renderAssets = std::make_unique<engine::RenderAssetCache>();
@@ -56,12 +56,16 @@ GameLauncher::~GameLauncher() {
   // Reverse order: the procedures leave first (the game procedure releases its managers).
   if (m_proceduresStarted && GameEntry::Services().procedure != nullptr)
     GameEntry::Procedure().Shutdown();
+  // Shown entities are game logic: they leave while the game's services are still there.
+  if (engine::EntityManager* entities = GameEntry::Services().entity)
+    entities->HideAllLoadedEntities();
   if (m_analyticsHook != 0) m_app.RemoveHook(m_analyticsHook);
   m_lua->Unhook();
   GameEntry::SetLua(nullptr);
   m_lua.reset();
   GameEntry::SetDataTable(nullptr);
   m_dataTable.reset();
+  m_ads.reset();
   m_sdk.reset();
   m_analytics.reset();
   ItemInstanceAssets::Clear();
@@ -70,12 +74,6 @@ GameLauncher::~GameLauncher() {
   if (m_setLanguageOverride) engine::Localization::SetSystemLanguageOverride(std::nullopt);
   GameEntry::Clear();
   if (s_instance == this) s_instance = nullptr;
-}
-
-void GameLauncher::EnsureEngineComponentTypes() {
-  engine::ComponentRegistry& registry = engine::ComponentRegistry::Default();
-  if (registry.Find("Camera") == nullptr) engine::RegisterRenderComponents(registry);
-  if (registry.Find("Canvas") == nullptr) engine::RegisterUiComponents(registry);
 }
 
 void GameLauncher::RegisterGameComponentTypes() {
@@ -124,6 +122,7 @@ void GameLauncher::ApplyDeviceOverrides(const GameLaunchOptions& options) {
 void GameLauncher::CreateComponents(const ClientConfig& config) {
   m_analytics = std::make_unique<AnalyticsMgr>();
   m_sdk = std::make_unique<ZebSDKMgr>(config);
+  m_ads = std::make_unique<AdMgr>();
   m_dataTable = std::make_unique<DataTableComponent>(GameEntry::Resource(), GameEntry::Event());
   m_lua = std::make_unique<LuaComponent>();
   GameEntry::SetDataTable(m_dataTable.get());
@@ -134,7 +133,10 @@ void GameLauncher::StartComponents() {
   m_sdk->Start();
   m_dataTable->Start();
   m_lua->HookInto(m_app);
+  // After every per-frame update, in this order: the instanced item drawing, then the
+  // analytics flush (at most one per frame).
   m_analyticsHook = m_app.AddHook(engine::FrameStep::LateUpdate, [this](float, float) {
+    if (MapItemRendererMgr* items = MapItemRendererMgr::Instance()) items->LateUpdate();
     if (m_analytics) m_analytics->LateUpdate();
   });
 }

@@ -17,6 +17,7 @@ class RenderAssetCache;
 
 namespace game {
 
+class AdMgr;
 class AnalyticsMgr;
 class DataTableComponent;
 class LuaComponent;
@@ -75,10 +76,6 @@ class GameLauncher {
   DataTableComponent& DataTable() const { return *m_dataTable; }
   LuaComponent& Lua() const { return *m_lua; }
 
-  // The splash and the game scene use the render and UI component types. The engine registers
-  // its own types at start-up; those of modules it does not register (yet) are added to the
-  // default registry here, once.
-  static void EnsureEngineComponentTypes();
   // The game's own scene component types (map marks, the player mark, ...), which the scene
   // "Game" names; repeated calls change nothing.
   static void RegisterGameComponentTypes();
@@ -97,6 +94,7 @@ class GameLauncher {
   std::unique_ptr<engine::RenderAssetCache> m_renderAssets;  // when the engine has none
   std::unique_ptr<AnalyticsMgr> m_analytics;
   std::unique_ptr<ZebSDKMgr> m_sdk;
+  std::unique_ptr<AdMgr> m_ads;
   std::unique_ptr<DataTableComponent> m_dataTable;
   std::unique_ptr<LuaComponent> m_lua;
   engine::Application::HookId m_analyticsHook = 0;

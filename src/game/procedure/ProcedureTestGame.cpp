@@ -1,12 +1,21 @@
 #include "game/procedure/ProcedureTestGame.h"
 
+#include <exception>
+
 #include "engine/core/Log.h"
+#include "game/ads/InterstitialAdMgr.h"
+#include "game/map/MapEntityMgr.h"
+#include "game/player/GamePlayMgr.h"
+#include "game/player/MapItemRendererMgr.h"
 #include "game/playerdata/PlayerDataMgr.h"
+#include "game/procedure/GameEntry.h"
 
 namespace game {
 
 ProcedureTestGame::ProcedureTestGame() = default;
-ProcedureTestGame::~ProcedureTestGame() = default;
+ProcedureTestGame::~ProcedureTestGame() {
+  ReleaseManagers();
+}
 
 void ProcedureTestGame::OnInit(ProcedureOwner& procedureOwner) {
   ProcedureBase::OnInit(procedureOwner);
@@ -16,16 +25,27 @@ void ProcedureTestGame::OnEnter(ProcedureOwner& procedureOwner) {
   ProcedureBase::OnEnter(procedureOwner);
   MarkStartTime("Game OnEnter");
 
-  // GamePlayMgr: create it and call Init here (it shows the player character), before the
-  // player data. Not built yet.
+  mapItemRendererMgr = std::make_unique<MapItemRendererMgr>();
+  mapItemRendererMgr->Init(GameEntry::Render());
+
+  // The player is shown asynchronously; by the time it appears the save record is loaded.
+  gamePlayMgr = std::make_unique<GamePlayMgr>();
+  gamePlayMgr->Init();
 
   playerDataMgr = std::make_unique<PlayerDataMgr>();
   playerDataMgr->Init();
 
-  // MapEntityMgr: create it and call Init here, after PlayerDataMgr (it builds the map from the
-  // save record). Not built yet.
+  // After the player data: the map is built from the unlock progress and the guide record.
+  mapEntityMgr = std::make_unique<MapEntityMgr>();
+  try {
+    mapEntityMgr->Init();
+  } catch (const std::exception& e) {
+    // A scene that lacks what the table names is a content fault: stop here, loudly.
+    engine::Log::Error("map: {}", e.what());
+  }
 
-  // InterstitialAdMgr: create it and call Init here. Not built yet.
+  interstitialAdMgr = std::make_unique<InterstitialAdMgr>();
+  interstitialAdMgr->Init();
 
   MarkStartTime("OpenUIForm uimain");
   OpenMainForm();
@@ -41,20 +61,29 @@ void ProcedureTestGame::OpenMainForm() {
 void ProcedureTestGame::OnUpdate(ProcedureOwner& procedureOwner, float elapseSeconds,
                                  float realElapseSeconds) {
   ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
-  // GamePlayMgr::Update(elapseSeconds, realElapseSeconds) goes first here. Not built yet.
+  if (gamePlayMgr) gamePlayMgr->Update(elapseSeconds, realElapseSeconds);
   if (playerDataMgr) playerDataMgr->Update(elapseSeconds, realElapseSeconds);
-  // InterstitialAdMgr::Update(elapseSeconds, realElapseSeconds) goes here. Not built yet.
+  if (interstitialAdMgr) interstitialAdMgr->Update(elapseSeconds, realElapseSeconds);
   // MapEntityMgr is not ticked: its entities run on their own.
 }
 
 void ProcedureTestGame::OnLeave(ProcedureOwner& procedureOwner, bool isShutdown) {
-  // Released in creation order: GamePlayMgr (not built yet), PlayerDataMgr, MapEntityMgr (not
-  // built yet), InterstitialAdMgr (not built yet).
-  if (playerDataMgr) {
-    playerDataMgr->UnInit();
-    playerDataMgr.reset();
-  }
+  ReleaseManagers();
   ProcedureBase::OnLeave(procedureOwner, isShutdown);
+}
+
+void ProcedureTestGame::ReleaseManagers() {
+  // In creation order of the four managers, then the item drawing they fed.
+  if (gamePlayMgr) gamePlayMgr->UnInit();
+  gamePlayMgr.reset();
+  if (playerDataMgr) playerDataMgr->UnInit();
+  playerDataMgr.reset();
+  if (mapEntityMgr) mapEntityMgr->UnInit();
+  mapEntityMgr.reset();
+  if (interstitialAdMgr) interstitialAdMgr->UnInit();
+  interstitialAdMgr.reset();
+  if (mapItemRendererMgr) mapItemRendererMgr->UnInit();
+  mapItemRendererMgr.reset();
 }
 
 void ProcedureTestGame::OnDestroy(ProcedureOwner& procedureOwner) {

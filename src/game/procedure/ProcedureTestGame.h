@@ -6,25 +6,27 @@
 
 namespace game {
 
+class GamePlayMgr;
+class InterstitialAdMgr;
+class MapEntityMgr;
+class MapItemRendererMgr;
 class PlayerDataMgr;
 
 // The running game. On entry it creates and initialises the game managers in a fixed order
 // (the map registry reads the player data as it initialises), then opens the main form; every
 // frame it ticks the managers that need it; when the framework shuts down it releases all of
 // them in the same order.
-//
-// Managers of this procedure, in order: GamePlayMgr (the player character), PlayerDataMgr (the
-// save record), MapEntityMgr (the map registry), InterstitialAdMgr (interstitial pacing). Only
-// PlayerDataMgr exists so far; the other three have their slots marked below and in the .cpp
-// where they go.
 class ProcedureTestGame : public ProcedureBase {
  public:
   static constexpr const char* kMainForm = "UIMain";
 
-  // Slot: GamePlayMgr gamePlayMgr (not built yet).
+  // The game scene's item drawing: made when the scene is there, before the managers that
+  // put items on the map, and released after them.
+  std::unique_ptr<MapItemRendererMgr> mapItemRendererMgr;
+  std::unique_ptr<GamePlayMgr> gamePlayMgr;
   std::unique_ptr<PlayerDataMgr> playerDataMgr;
-  // Slot: MapEntityMgr mapEntityMgr (not built yet).
-  // Slot: InterstitialAdMgr interstitialAdMgr (not built yet).
+  std::unique_ptr<MapEntityMgr> mapEntityMgr;
+  std::unique_ptr<InterstitialAdMgr> interstitialAdMgr;
 
   ProcedureTestGame();
   ~ProcedureTestGame() override;
@@ -38,6 +40,7 @@ class ProcedureTestGame : public ProcedureBase {
 
  private:
   void OpenMainForm();
+  void ReleaseManagers();
 };
 
 }  // namespace game

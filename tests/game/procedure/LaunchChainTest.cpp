@@ -22,10 +22,16 @@
 #include "engine/framework/SceneManager.h"
 #include "engine/framework/SettingStore.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "game/backend/ClientConfig.h"
 #include "game/backend/Globe.h"
+#include "game/map/MapEntityMgr.h"
+#include "game/map/MapEntityRoot.h"
+#include "game/map/MapUnLockUiBev.h"
+#include "game/player/GamePlayMgr.h"
 #include "game/player/ItemInstanceAssets.h"
+#include "game/player/PlayerEntityLogic.h"
 #include "game/playerdata/PlayerDataMgr.h"
 #include "game/procedure/GameEntry.h"
 #include "game/procedure/GameLauncher.h"
@@ -240,3 +246,48 @@ TEST(LaunchChainTest, LateVersionAnswerIsStillHandled) {
 }
 
 }  // namespace
+
+// A fresh save in the whole game: the map is built (the free first machine and workbench shown,
+// the next position waiting behind its unlock point), and the player stands at the born
+// position of area 0, the highest area a new player has; the splash goes once it is shown.
+TEST(LaunchChainTest, FreshSaveBuildsTheMapAndShowsThePlayerAtItsBornPosition) {
+  LocalService service;
+  ASSERT_TRUE(service.Started()) << service.Output();
+  testsupport::TempDir dataDir("stackworks-launch");
+  GameRun run(dataDir.path(), service);
+  auto playerShown = [] {
+    return game::GamePlayMgr::Instance() != nullptr &&
+           game::GamePlayMgr::Instance()->GetPlayerEntityLogic() != nullptr;
+  };
+  ASSERT_TRUE(run.RunUntil([&] { return run.InGame() && playerShown(); }))
+      << "ended in " << run.launcher->CurrentProcedureName() << ": "
+      << run.launcher->StartupError();
+
+  game::MapEntityMgr* map = game::MapEntityMgr::Instance();
+  ASSERT_NE(map, nullptr);
+  EXPECT_NE(map->GetMapPosEntityLogic(1), nullptr) << "the first goods machine is free";
+  EXPECT_NE(map->GetMapPosEntityLogic(2), nullptr) << "the first workbench is free";
+  EXPECT_EQ(map->GetMapPosEntityLogic(3), nullptr) << "the second workbench costs gold";
+  game::MapUnLockUiBev* next = map->GetUnLockUi(3);
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(next->gameObject()->activeInHierarchy()) << "its unlock point waits for the player";
+  game::MapUnLockUiBev* later = map->GetUnLockUi(4);
+  ASSERT_NE(later, nullptr);
+  EXPECT_FALSE(later->gameObject()->activeInHierarchy())
+      << "unlock points further down the chain stay hidden";
+
+  const game::MapEntityRoot* root = game::MapEntityRoot::Instance();
+  ASSERT_NE(root, nullptr);
+  ASSERT_FALSE(root->bornPosition.empty());
+  const engine::Vector3 born = root->bornPosition[0]->position();
+  const engine::Vector3 at =
+      game::GamePlayMgr::Instance()->GetPlayerEntityLogic()->CachedTransform()->position();
+  EXPECT_NEAR(at.x, born.x, 0.05f);
+  EXPECT_NEAR(at.z, born.z, 0.05f);
+
+  // Half a second after the player appears, the splash is gone.
+  engine::Scene& persistent = game::GameEntry::Scene().PersistentScene();
+  EXPECT_TRUE(run.RunUntil(
+      [&] { return persistent.Find(game::ProcedureLaunch::kSplashInstanceName) == nullptr; }, 120));
+  EXPECT_EQ(run.GameErrors(), std::vector<std::string>{});
+}

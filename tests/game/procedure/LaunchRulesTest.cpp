@@ -161,7 +161,6 @@ class SplashTest : public ::testing::TestWithParam<SplashCase> {};
 TEST_P(SplashTest, ShowsTheLogoOfTheLanguage) {
   const SplashCase& c = GetParam();
   LaunchWorld world;
-  game::GameLauncher::EnsureEngineComponentTypes();
   engine::Scene& scene = game::GameEntry::Scene().PersistentScene();
 
   ASSERT_NE(ProcedureLaunch::ShowSplash(scene, c.language), nullptr);
