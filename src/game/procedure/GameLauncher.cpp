@@ -13,6 +13,7 @@
 #include "game/backend/Globe.h"
 #include "game/backend/ZebSDKMgr.h"
 #include "game/datatable/DataTableComponent.h"
+#include "game/datatable/WorldTextLocalization.h"
 #include "game/lua/LuaComponent.h"
 #include "game/map/MapComponents.h"
 #include "game/player/ItemInstanceAssets.h"
@@ -78,6 +79,7 @@ GameLauncher::~GameLauncher() {
 
 void GameLauncher::RegisterGameComponentTypes() {
   RegisterMapComponents();
+  RegisterLocalizationComponents(engine::ComponentRegistry::Default());
   RegisterPlayerComponents();
 }
 

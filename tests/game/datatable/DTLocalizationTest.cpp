@@ -170,22 +170,22 @@ TEST_F(DTLocalizationTest, WorldTextIsLocalizedOnceWithItsModule) {
     ++sets;
   };
   const std::string authored = shown;
-  label.Start(texts, &authored, setter);
+  label.Localize(texts, &authored, setter);
   EXPECT_EQ(shown, "Hello, boss");  // UiMain's French cell is empty: English
 
   // A later language change leaves the text as it is, and the label does not run again.
   texts.SelectLanguage(Language::Spanish);
-  label.Start(texts, &authored, setter);
+  label.Localize(texts, &authored, setter);
   EXPECT_EQ(shown, "Hello, boss");
   EXPECT_EQ(sets, 1);
 
   // The key is the text as authored, untrimmed; no label means nothing to do.
   game::WorldTextLocalization padded(ConfigPB::Global);
   const std::string spaced = " Hello";
-  padded.Start(texts, &spaced, setter);
+  padded.Localize(texts, &spaced, setter);
   EXPECT_EQ(shown, "Not Config Global: Hello");
   game::WorldTextLocalization noLabel;
-  noLabel.Start(texts, nullptr, setter);
+  noLabel.Localize(texts, nullptr, setter);
   EXPECT_EQ(sets, 2);
   EXPECT_TRUE(noLabel.Started());
 }

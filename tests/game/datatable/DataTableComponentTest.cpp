@@ -9,6 +9,12 @@
 #include "engine/framework/EventPool.h"
 #include "engine/framework/Localization.h"
 #include "engine/framework/ResourceManager.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Prefab.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiComponents.h"
 #include "game/datatable/CurrLanguageRefreshEvent.h"
 #include "game/datatable/DTActiveLanguage.h"
 #include "game/datatable/DTAreaInfo.h"
@@ -21,6 +27,8 @@
 #include "game/datatable/DataTableComponent.h"
 #include "game/datatable/TableTool.h"
 #include "game/datatable/UIFormCfgAsset.h"
+#include "game/datatable/WorldTextLocalization.h"
+#include "game/procedure/GameEntry.h"
 #include "support/TempDir.h"
 
 using engine::Language;
@@ -212,6 +220,51 @@ TEST_F(DataTableComponentTest, InitDataTablesBuildsFromAGivenTable) {
   EXPECT_THAT(error, HasSubstr("Player[0].Key = \"Nope\""));
   EXPECT_EQ(tables.DTLocalization(), nullptr);
   EXPECT_EQ(game::DTPlayer::Instance(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A scene text carrying WorldTextLocalization, loaded from a prefab: localized in the current
+// language when it starts, once; a text tagged as not localized stays as authored.
+TEST_F(DataTableComponentTest, SceneTextsAreLocalizedWhenTheyStart) {
+  ASSERT_EQ(tables.InitDataTables(datatabletest::ShippedTable(), Language::French), "");
+  game::GameEntry::SetDataTable(&tables);
+  engine::ComponentRegistry registry;
+  engine::RegisterUiComponents(registry);
+  game::RegisterLocalizationComponents(registry);
+  const std::string prefab = R"({"objects": [{"name": "Labels", "children": [
+      {"name": "Free", "components": [{"type": "Text", "text": "FREE"},
+                                      {"type": "WorldTextLocalization", "moduleType": "Global"}]},
+      {"name": "Plain", "components": [{"type": "Text", "text": "FREE"},
+                                       {"type": "TextNotLocalizationMark"}]},
+      {"name": "NoText", "components": [{"type": "WorldTextLocalization"}]}]}]})";
+  auto loaded = engine::Prefab::Parse(prefab, "labels.json", registry);
+  ASSERT_TRUE(loaded.ok()) << "[" << loaded.error.ToString() << "]";
+  engine::Scene scene("labels");
+  engine::GameObject* root = scene.Instantiate(*loaded.prefab, nullptr);
+  ASSERT_NE(root, nullptr);
+  scene.Update(0.0f);  // components start before their first update
+  auto text = [root](const char* child) {
+    return root->transform()->Find(child)->gameObject()->GetComponent<engine::Text>()->text();
+  };
+  EXPECT_EQ(text("Free"), "GRATUIT");
+  EXPECT_EQ(text("Plain"), "FREE");
+
+  // A later language change leaves an already localized text alone.
+  tables.DTLocalization()->SelectLanguage(Language::German);
+  scene.Update(0.0f);
+  EXPECT_EQ(text("Free"), "GRATUIT");
+
+  // A bad module name is a load error naming the field.
+  auto broken = engine::Prefab::Parse(
+      R"({"objects": [{"name": "X", "components": [
+          {"type": "WorldTextLocalization", "moduleType": "Nowhere"}]}]})",
+      "broken.json", registry);
+  EXPECT_FALSE(broken.prefab);
+  EXPECT_THAT(broken.error.ToString(), HasSubstr("moduleType"));
+  game::GameEntry::SetDataTable(nullptr);
 }
 
 }  // namespace
