@@ -2,11 +2,15 @@
 
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/FieldReader.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/map/AreaRangeMark.h"
 #include "game/map/AreaUnlockBev.h"
+#include "game/map/DoorBev.h"
 #include "game/map/GlobalEffectResPath.h"
 #include "game/map/GuideBevMark.h"
 #include "game/map/GuideGbMark.h"
+#include "game/map/LockModelRotBev.h"
 #include "game/map/MapAreaLockMark.h"
 #include "game/map/MapEntityMark.h"
 #include "game/map/MapEntityRoot.h"
@@ -35,11 +39,30 @@ void ReadEffectPaths(GlobalEffectResPath& c, engine::FieldReader& r) {
 
 void ReadUnlockUi(MapUnLockUiBev& c, engine::FieldReader& r) {
   r.Read("targetPosId", c.targetPosId);
+  r.RefOptional("progressImg", c.progressImg);
+  r.RefOptional("remainingGold", c.remainingGold);
+  r.RefOptional("tPosTip", c.tPosTip);
+  r.RefOptional("unLockPlayerPos", c.unLockPlayerPos);
+  r.RefOptional("gbPlayAd", c.adUnLockInfo.gbPlayAd);
+  r.RefOptional("gbNoAdTip", c.adUnLockInfo.gbNoAdTip);
+  r.RefOptional("imgCost", c.goldUnLockInfo.imgCost);
 }
 
 void ReadAreaUnlock(AreaUnlockBev& c, engine::FieldReader& r) {
   r.Read("areaIndex", c.areaIndex);
   r.Read("bIsAdv", c.bIsAdv);
+  r.RefOptional("progressImg", c.progressImg);
+  r.RefOptional("remainingCount", c.remainingCount);
+  r.RefOptional("listProgressViewGB", c.listProgressViewGB);
+}
+
+void ReadDoor(DoorBev& c, engine::FieldReader& r) {
+  r.Read("openRot", c.openRot);
+  r.ReadOptional("closeRot", c.closeRot);
+}
+
+void ReadLockModel(LockModelRotBev& c, engine::FieldReader& r) {
+  r.Read("rotSpeed", c.rotSpeed);
 }
 
 void ReadGuideBev(GuideBevMark& c, engine::FieldReader& r) {
@@ -77,6 +100,8 @@ void RegisterMapComponents(engine::ComponentRegistry& registry) {
   registry.Register<AreaUnlockBev>("AreaUnlockBev", ReadAreaUnlock);
   registry.Register<GuideBevMark>("GuideBevMark", ReadGuideBev);
   registry.Register<GuideGbMark>("GuideGbMark", ReadGuideGb);
+  registry.Register<DoorBev>("DoorBev", ReadDoor);
+  registry.Register<LockModelRotBev>("LockModelRotBev", ReadLockModel);
 }
 
 void RegisterMapComponents() {

@@ -4,11 +4,13 @@
 
 namespace game {
 
-// Record of one position-unlock effect.
+// Record of one position-unlock effect: how long it has been shown.
 class UnlockEffectData : public EntityData {
  public:
+  static constexpr float playTotalTime = 3.0f;
+
   using EntityData::EntityData;
-  float lifeTime = 2.0f;  // seconds until the effect hides itself
+  float playTime = 0.0f;
 };
 
 }  // namespace game

@@ -1,6 +1,9 @@
 #include "game/map/UnlockEffectLogic.h"
 
+#include <vector>
+
 #include "engine/anim/ParticleSystem.h"
+#include "engine/scene/Transform.h"
 #include "game/map/EntityExtension.h"
 #include "game/map/UnlockEffectData.h"
 
@@ -8,15 +11,21 @@ namespace game {
 
 void UnlockEffectLogic::OnShow(const std::any& userData) {
   EntityLogic::OnShow(userData);
-  const auto data = std::dynamic_pointer_cast<UnlockEffectData>(m_EntityData);
-  m_timeLeft = data ? data->lifeTime : 0.0f;
-  if (auto* particles = GetComponentInChildren<engine::ParticleSystem>()) particles->Play();
+  m_entityData = std::dynamic_pointer_cast<UnlockEffectData>(m_EntityData);
+  if (!m_entityData) return;
+  m_entityData->playTime = 0.0f;
+  transform()->SetPosition(m_entityData->Position());
+  // Every system of the effect, the root's own and its sub-systems included.
+  std::vector<engine::ParticleSystem*> systems;
+  gameObject()->GetComponentsInChildren(systems);
+  for (engine::ParticleSystem* system : systems) system->Play(false);
 }
 
 void UnlockEffectLogic::OnUpdate(float elapseSeconds, float realElapseSeconds) {
   EntityLogic::OnUpdate(elapseSeconds, realElapseSeconds);
-  m_timeLeft -= elapseSeconds;
-  if (m_timeLeft <= 0.0f) EntityExtension::HideEntity(this);
+  if (!m_entityData) return;
+  m_entityData->playTime += elapseSeconds;
+  if (m_entityData->playTime >= UnlockEffectData::playTotalTime) EntityExtension::HideEntity(this);
 }
 
 }  // namespace game

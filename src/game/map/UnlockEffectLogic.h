@@ -1,17 +1,25 @@
 #pragma once
 
+#include <memory>
+
 #include "game/map/EntityLogic.h"
 
 namespace game {
 
-// Plays the particle systems of the unlock effect once and hides the entity after its life.
+class UnlockEffectData;
+
+// The burst shown where a position was just unlocked: places itself at its record's world
+// position, starts every particle system below it and counts its play time. Once the effect
+// has played for playTotalTime it is hidden, so effects do not pile up over a long run.
 class UnlockEffectLogic : public EntityLogic {
  public:
   void OnShow(const std::any& userData) override;
   void OnUpdate(float elapseSeconds, float realElapseSeconds) override;
 
+  const std::shared_ptr<UnlockEffectData>& entityData() const { return m_entityData; }
+
  private:
-  float m_timeLeft = 0.0f;
+  std::shared_ptr<UnlockEffectData> m_entityData;
 };
 
 }  // namespace game

@@ -16,6 +16,7 @@
 #include "game/datatable/WorldTextLocalization.h"
 #include "game/lua/LuaComponent.h"
 #include "game/map/MapComponents.h"
+#include "game/map/workstations/Workstations.h"
 #include "game/player/ItemInstanceAssets.h"
 #include "game/player/MapItemRendererMgr.h"
 #include "game/player/PlayerComponents.h"
@@ -79,6 +80,8 @@ GameLauncher::~GameLauncher() {
 
 void GameLauncher::RegisterGameComponentTypes() {
   RegisterMapComponents();
+  // Each workstation type enters the map registry's type table before the map is built.
+  RegisterWorkstations();
   RegisterLocalizationComponents(engine::ComponentRegistry::Default());
   RegisterPlayerComponents();
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <vector>
+
+#include "game/map/MapEntityDataBase.h"
+#include "game/map/workstations/MoneyPayout.h"
+#include "game/player/ItemPosRotInfo.h"
+
+namespace game {
+
+class IItemTaker;
+class PlayerEntityLogic;
+
+// State of a shown trolley.
+class TrolleyData : public MapEntityDataBase {
+ public:
+  using MapEntityDataBase::MapEntityDataBase;
+
+  std::vector<ItemPosRotInfo> arrOutPutPos;
+  int singleMoneyValue = 1;
+  // giveMoneyCD, giveMoneyCount and moneyOverflowValue.
+  MoneyPayout payout;
+  bool bHasPlayerEntityLogic = false;
+  PlayerEntityLogic* playerEntityLogic = nullptr;
+  IItemTaker* playerTaker = nullptr;
+};
+
+}  // namespace game
