@@ -16,11 +16,14 @@
 #include "game/datatable/WorldTextLocalization.h"
 #include "game/lua/LuaComponent.h"
 #include "game/map/MapComponents.h"
+#include "game/map/rest/RestPlaces.h"
 #include "game/map/workstations/Workstations.h"
 #include "game/player/ItemInstanceAssets.h"
 #include "game/player/MapItemRendererMgr.h"
 #include "game/player/PlayerComponents.h"
 #include "game/procedure/GameEntry.h"
+#include "game/staff/MakerStaffSpawner.h"
+#include "game/staff/StaffComponents.h"
 #include "game/procedure/ProcedureChangeScene.h"
 #include "game/procedure/ProcedureLaunch.h"
 #include "game/procedure/ProcedureLoadDataTable.h"
@@ -82,6 +85,10 @@ void GameLauncher::RegisterGameComponentTypes() {
   RegisterMapComponents();
   // Each workstation type enters the map registry's type table before the map is built.
   RegisterWorkstations();
+  RegisterRestPlace();
+  RegisterStaffComponents();
+  // Item handlers seat their maker staff through the staff side.
+  MakerStaffSpawner::Install();
   RegisterLocalizationComponents(engine::ComponentRegistry::Default());
   RegisterPlayerComponents();
 }

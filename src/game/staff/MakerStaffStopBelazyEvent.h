@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/framework/GameEventArgs.h"
+
+namespace game {
+
+class EntityLogic;
+
+// A seated lazy staff member was woken: `entityLogic` is the staff. Raised immediately.
+class MakerStaffStopBelazyEvent : public engine::GameEvent<MakerStaffStopBelazyEvent> {
+ public:
+  EntityLogic* entityLogic = nullptr;
+  void Clear() override { entityLogic = nullptr; }
+};
+
+}  // namespace game
