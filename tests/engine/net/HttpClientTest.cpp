@@ -223,14 +223,17 @@ TEST_F(HttpClientTest, CancelledRequestsNeverCallBack) {
   EXPECT_FALSE(client.Cancel(HttpClient::kInvalidRequest));
   EXPECT_EQ(client.PendingCount(), 0u);
 
-  // A request cancelled by another one's callback in the same frame is not delivered either.
+  // A request cancelled from another one's callback is not delivered either. The second one is
+  // held by the server, so it cannot finish before the first one's callback runs.
   HttpClient::RequestId second = 0;
   bool firstDone = false;
+  second = client.Get(server.Url("/stall"), 10, [&](const HttpResult&) { ++calls; });
+  ASSERT_TRUE(
+      PollUntil(client, [&] { return server.WaitForHeld(2, std::chrono::milliseconds(1)); }));
   client.Get(server.Url("/fast/1"), 10, [&](const HttpResult&) {
     firstDone = true;
-    client.Cancel(second);
+    EXPECT_TRUE(client.Cancel(second));
   });
-  second = client.Get(server.Url("/fast/2"), 10, [&](const HttpResult&) { ++calls; });
   ASSERT_TRUE(PollUntil(client, [&] { return firstDone; }));
   server.Release();
   for (int frame = 0; frame < 20; ++frame) client.Poll();
