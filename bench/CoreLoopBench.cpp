@@ -17,34 +17,7 @@
 #include "game/player/GamePlayMgr.h"
 #include "game/procedure/GameLauncher.h"
 #include "game/procedure/ProcedureTestGame.h"
-
-namespace {
-long g_allocations = 0;
-}  // namespace
-
-// The replacements pair malloc with free by design; GCC cannot see that across operators.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
+#include "support/alloc/AllocationCounter.h"
 
 namespace {
 
@@ -100,15 +73,16 @@ void BM_CoreLoopFrame(benchmark::State& state) {
     walk();
     driver.RunFrames(1);
   }
-  const long before = g_allocations;
   int64_t frames = 0;
+  AllocationCounter::Start();
   for (auto _ : state) {
     walk();
     driver.RunFrames(1);
     ++frames;
   }
+  const long allocations = AllocationCounter::Stop();
   state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(g_allocations - before) / static_cast<double>(frames));
+      benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(frames));
   launcher.reset();
   app.reset();
   fs::remove_all(dataDir, ec);

@@ -1,7 +1,7 @@
 // One frame of item stacks with 2,000 items in flight: flights, layouts, re-sending poses, the
 // hand-overs between holders and the birth and arrival of money notes, then the instanced
 // drawing's late update. Steady state must allocate nothing; every operator new is counted and
-// reported per frame.
+// reported per frame (the shared counting allocator).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -26,34 +26,7 @@
 #include "game/player/ItemInstanceAssets.h"
 #include "game/player/MapItemRendererMgr.h"
 #include "game/procedure/GameEntry.h"
-
-namespace {
-long g_allocations = 0;
-}  // namespace
-
-// The replacements pair malloc with free by design; GCC cannot see that across operators.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
+#include "support/alloc/AllocationCounter.h"
 
 namespace {
 
@@ -202,14 +175,13 @@ void BM_ItemFlightFrame(benchmark::State& state) {
   FlightWorld world;
   // Warm-up: lists, pools and scratch reach their working sizes.
   for (int i = 0; i < 600; ++i) world.Frame();
-  long allocations = 0;
   int64_t frames = 0;
+  AllocationCounter::Start();
   for (auto _ : state) {
-    const long before = g_allocations;
     world.Frame();
-    allocations += g_allocations - before;
     ++frames;
   }
+  const long allocations = AllocationCounter::Stop();
   state.counters["allocs_per_frame"] =
       frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
   state.counters["allocs_total"] = static_cast<double>(allocations);

@@ -15,34 +15,18 @@
 #include "engine/nav/NavObstacle.h"
 #include "engine/nav/NavSystem.h"
 #include "engine/scene/Scene.h"
+#include "support/alloc/AllocationCounter.h"
 
 namespace {
-bool g_counting = false;
-long g_allocations = 0;
-
-void* Allocate(std::size_t size) {
-  if (g_counting) ++g_allocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-
+// Detour's allocations count through the same counter as operator new.
 void* DetourAllocate(std::size_t size, dtAllocHint) {
-  return Allocate(size);
+  AllocationCounter::Note();
+  return std::malloc(size == 0 ? 1 : size);
 }
 void DetourFree(void* p) {
   std::free(p);
 }
 }  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = Allocate(size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 TEST(NavCrowdAllocation, WalkingCrowdUpdatesWithoutAllocating) {
   dtAllocSetCustom(&DetourAllocate, &DetourFree);
@@ -73,12 +57,10 @@ TEST(NavCrowdAllocation, WalkingCrowdUpdatesWithoutAllocating) {
   };
   for (int i = 0; i < 300; ++i) frame();
 
-  g_allocations = 0;
   retargets = 0;
-  g_counting = true;
+  AllocationCounter::Start();
   for (int i = 0; i < 600; ++i) frame();
-  g_counting = false;
-  EXPECT_EQ(g_allocations, 0);
+  EXPECT_EQ(AllocationCounter::Stop(), 0);
   EXPECT_GT(retargets, 5);  // new walks were started while counting
 }
 
@@ -119,11 +101,9 @@ TEST(NavCrowdAllocation, AgentComponentsWalkWithoutAllocating) {
     }
   };
   for (int i = 0; i < 300; ++i) frame();
-  g_allocations = 0;
   retargets = 0;
-  g_counting = true;
+  AllocationCounter::Start();
   for (int i = 0; i < 600; ++i) frame();
-  g_counting = false;
-  EXPECT_EQ(g_allocations, 0);
+  EXPECT_EQ(AllocationCounter::Stop(), 0);
   EXPECT_GT(retargets, 5);
 }

@@ -12,12 +12,12 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
+#include "support/alloc/AllocationCounter.h"
 
-// Counts heap allocations while a window is open: the C++ heap through the global operators
-// and Bullet's own heap through its allocator hooks.
+// Counts heap allocations while a window is open: the C++ heap through the shared counting
+// operators and Bullet's own heap through its allocator hooks.
 namespace {
 std::atomic<bool> g_counting{false};
-std::atomic<long> g_newCalls{0};
 std::atomic<long> g_bulletCalls{0};
 
 void* CountedBulletAlloc(size_t size) {
@@ -28,30 +28,6 @@ void CountedBulletFree(void* p) {
   std::free(p);
 }
 }  // namespace
-
-// The replacements pair malloc with free by design; GCC cannot see that across operators.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(size_t size) {
-  if (g_counting) ++g_newCalls;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) {
-  return operator new(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -97,10 +73,12 @@ TEST(PhysicsAllocation, SteadyStepsAllocateNothing) {
     };
     roundTrip();
     g_counting = true;
+    AllocationCounter::Start();
     const long events = roundTrip() + roundTrip();
+    const long newCalls = AllocationCounter::Stop();
     g_counting = false;
     EXPECT_GT(events, 1000);
-    EXPECT_EQ(g_newCalls.load(), 0);
+    EXPECT_EQ(newCalls, 0);
     EXPECT_EQ(g_bulletCalls.load(), 0);
   }
   btAlignedAllocSetCustom(nullptr, nullptr);
@@ -160,18 +138,19 @@ TEST(PhysicsAllocation, SceneStepsAndHooksAllocateNothing) {
     };
     roundTrip();
     roundTrip();
-    g_newCalls = 0;
     g_bulletCalls = 0;
     long before = 0;
     for (const Listener* l : listeners) before += l->calls;
     g_counting = true;
+    AllocationCounter::Start();
     roundTrip();
     roundTrip();
+    const long newCalls = AllocationCounter::Stop();
     g_counting = false;
     long after = 0;
     for (const Listener* l : listeners) after += l->calls;
     EXPECT_GT(after - before, 1000);
-    EXPECT_EQ(g_newCalls.load(), 0);
+    EXPECT_EQ(newCalls, 0);
     EXPECT_EQ(g_bulletCalls.load(), 0);
   }
   btAlignedAllocSetCustom(nullptr, nullptr);

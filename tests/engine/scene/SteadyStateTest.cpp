@@ -1,5 +1,4 @@
-// Counts heap allocations around steady-state frames. The counting operator new replaces the
-// global one for this test executable only.
+// Counts heap allocations around steady-state frames.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,22 +8,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
+#include "support/alloc/AllocationCounter.h"
 
 namespace {
 
@@ -64,12 +48,12 @@ TEST(SceneSteadyState, FramesAllocateNothingOnceTheListsAreBuilt) {
   some->SetActive(true);
   frame();
 
-  const long before = g_allocations.load();
+  AllocationCounter::Start();
   for (int i = 0; i < 100; ++i) {
     if (i % 10 == 0) some->SetActive(i % 20 != 0);  // ends active
     frame();
   }
-  EXPECT_EQ(g_allocations.load() - before, 0);
+  EXPECT_EQ(AllocationCounter::Stop(), 0);
   EXPECT_EQ(scene.UpdateListSize(), 250u);
 }
 

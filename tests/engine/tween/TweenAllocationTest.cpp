@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "support/alloc/AllocationCounter.h"
 #include "engine/tween/TweenManager.h"
 
 namespace {
