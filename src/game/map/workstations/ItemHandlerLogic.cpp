@@ -12,6 +12,7 @@
 #include "game/map/MapEntityMgr.h"
 #include "game/map/workstations/IMakerStaff.h"
 #include "game/map/workstations/MakerStaffNeedCoffeeEvent.h"
+#include "game/map/workstations/MoneyPileVisit.h"
 #include "game/map/workstations/PlayerGetItemTrigger.h"
 #include "game/map/workstations/PlayerPutItemTrigger.h"
 #include "game/map/workstations/WorkstationGrid.h"
@@ -210,20 +211,11 @@ int ItemHandlerLogic::CollectMoney() {
 }
 
 void ItemHandlerLogic::JoinPlayerGetOut(PlayerEntityLogic* player) {
-  m_playerTaker.Set(player);
-  if (!entityData) return;
-  entityData->playerEntityLogic = player;
-  entityData->bHasPlayerEntityLogic = player != nullptr;
-  JoinItemTaker(player ? &m_playerTaker : nullptr);
+  JoinMoneyPile(entityData.get(), m_playerTaker, player);
 }
 
 void ItemHandlerLogic::LeavePlayerGetOut() {
-  m_playerTaker.Set(nullptr);
-  if (!entityData) return;
-  entityData->playerEntityLogic = nullptr;
-  entityData->bHasPlayerEntityLogic = false;
-  entityData->playerTaker = nullptr;
-  entityData->payout.ResetCount();
+  LeaveMoneyPile(entityData.get(), m_playerTaker);
 }
 
 void ItemHandlerLogic::JoinItemTaker(IItemTaker* taker) {

@@ -8,6 +8,7 @@
 #include "game/map/MapEntityMark.h"
 #include "game/map/MapEntityMgr.h"
 #include "game/map/workstations/ItemHandlerLogic.h"
+#include "game/map/workstations/MoneyPileVisit.h"
 #include "game/map/workstations/PlayerGetItemTrigger.h"
 #include "game/map/workstations/TrolleyTrigger.h"
 #include "game/map/workstations/WorkstationGrid.h"
@@ -88,20 +89,11 @@ int TrolleyLogic::GetMoneyCount() const {
 }
 
 void TrolleyLogic::JoinPlayerGetOut(PlayerEntityLogic* player) {
-  m_playerTaker.Set(player);
-  if (!entityData) return;
-  entityData->playerEntityLogic = player;
-  entityData->bHasPlayerEntityLogic = player != nullptr;
-  JoinItemTaker(player ? &m_playerTaker : nullptr);
+  JoinMoneyPile(entityData.get(), m_playerTaker, player);
 }
 
 void TrolleyLogic::LeavePlayerGetOut() {
-  m_playerTaker.Set(nullptr);
-  if (!entityData) return;
-  entityData->playerEntityLogic = nullptr;
-  entityData->bHasPlayerEntityLogic = false;
-  entityData->playerTaker = nullptr;
-  entityData->payout.ResetCount();
+  LeaveMoneyPile(entityData.get(), m_playerTaker);
 }
 
 void TrolleyLogic::JoinItemTaker(IItemTaker* taker) {

@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "game/datatable/DTPlayer.h"
 #include "game/map/MapEntityMark.h"
+#include "game/map/workstations/MoneyPileVisit.h"
 #include "game/map/workstations/PlayerGetItemTrigger.h"
 #include "game/map/workstations/WorkstationGrid.h"
 #include "game/map/workstations/WorkstationScene.h"
@@ -125,20 +126,11 @@ int VendingLogic::GetMoneyCount() const {
 }
 
 void VendingLogic::JoinPlayerGetOut(PlayerEntityLogic* player) {
-  m_playerTaker.Set(player);
-  if (!entityData) return;
-  entityData->playerEntityLogic = player;
-  entityData->bHasPlayerEntityLogic = player != nullptr;
-  JoinItemTaker(player ? &m_playerTaker : nullptr);
+  JoinMoneyPile(entityData.get(), m_playerTaker, player);
 }
 
 void VendingLogic::LeavePlayerGetOut() {
-  m_playerTaker.Set(nullptr);
-  if (!entityData) return;
-  entityData->playerEntityLogic = nullptr;
-  entityData->bHasPlayerEntityLogic = false;
-  entityData->playerTaker = nullptr;
-  entityData->payout.ResetCount();
+  LeaveMoneyPile(entityData.get(), m_playerTaker);
 }
 
 void VendingLogic::JoinItemTaker(IItemTaker* taker) {
