@@ -11,5 +11,6 @@ int& CommandResult();
 void AddPlayCommand(CLI::App& app);
 void AddTableCommand(CLI::App& app);
 void AddSaveCommand(CLI::App& app);
+void AddSimCommand(CLI::App& app);
 
 }  // namespace apps

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   apps::AddPlayCommand(app);
   apps::AddTableCommand(app);
   apps::AddSaveCommand(app);
+  apps::AddSimCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

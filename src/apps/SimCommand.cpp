@@ -1,0 +1,203 @@
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "apps/Commands.h"
+#include "engine/app/Application.h"
+#include "engine/app/FrameStep.h"
+#include "engine/app/HeadlessDriver.h"
+#include "engine/core/Log.h"
+#include "game/autopilot/Autopilot.h"
+#include "game/backend/ClientConfig.h"
+#include "game/playerdata/NormalDataMgr.h"
+#include "game/playerdata/PlayerDataMgr.h"
+#include "game/playerdata/PosUnlockDataMgr.h"
+#include "game/procedure/GameLauncher.h"
+
+namespace apps {
+namespace {
+
+struct SimOptions {
+  double seconds = 60.0;
+  uint64_t seed = 1;
+  float dt = engine::HeadlessDriver::kDefaultDt;
+  std::string dataDir;
+  std::string contentDir;
+  std::string reportFile;
+  bool quiet = false;
+};
+
+// What the player owns at a moment of the run; all zero before the player data is loaded.
+struct Progress {
+  int gold = 0;
+  int totalGold = 0;
+  nlohmann::json unlockedPositions = nlohmann::json::array();
+  nlohmann::json areaUnlocks = nlohmann::json::array();
+};
+
+Progress ReadProgress() {
+  Progress p;
+  game::PlayerDataMgr* data = game::PlayerDataMgr::Instance();
+  if (!data) return p;
+  p.gold = data->NormalDataMgr().GetGold();
+  p.totalGold = data->NormalDataMgr().GetCompanyValue();
+  const game::PosUnlockDataMgr& unlock = data->PosUnlockDataMgr();
+  for (int posId : unlock.GetUnLockPos()) p.unlockedPositions.push_back(posId);
+  for (int area = 0; area < unlock.BigAreaCount(); ++area)
+    for (bool adv : {false, true})
+      if (unlock.IsUnlockArea(area, adv)) p.areaUnlocks.push_back({{"area", area}, {"adv", adv}});
+  return p;
+}
+
+// When each position and area half opened, in game seconds (the pacing the content aims at).
+struct Milestones {
+  nlohmann::json times = nlohmann::json::array();
+  int positions = 0;
+  int areas = 0;
+
+  void Check(double now) {
+    game::PlayerDataMgr* data = game::PlayerDataMgr::Instance();
+    if (!data) return;
+    const game::PosUnlockDataMgr& unlock = data->PosUnlockDataMgr();
+    if (unlock.GetUnLockPosCount() != positions) {
+      const std::vector<int> ids = unlock.GetUnLockPos();
+      for (size_t i = static_cast<size_t>(positions); i < ids.size(); ++i)
+        times.push_back({{"posId", ids[i]}, {"seconds", now}});
+      positions = static_cast<int>(ids.size());
+    }
+    int opened = 0;
+    for (int area = 0; area < unlock.BigAreaCount(); ++area)
+      for (bool adv : {false, true})
+        if (unlock.IsUnlockArea(area, adv)) {
+          if (++opened > areas) times.push_back({{"area", area}, {"adv", adv}, {"seconds", now}});
+        }
+    areas = std::max(areas, opened);
+  }
+};
+
+std::string Bar(double fraction) {
+  constexpr int kWidth = 20;
+  const int filled = static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * kWidth));
+  return "[" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "]";
+}
+
+void PrintProgressLine(double gameSeconds, double totalSeconds) {
+  const Progress p = ReadProgress();
+  const int minutes = static_cast<int>(gameSeconds / 60.0 + 0.5);
+  std::cout << Bar(gameSeconds / totalSeconds) << " " << minutes << " min  gold " << p.gold
+            << "  total gold " << p.totalGold << "  positions " << p.unlockedPositions.size()
+            << "  areas " << p.areaUnlocks.size() << std::endl;
+}
+
+bool WriteReport(const std::string& file, const nlohmann::json& report) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out << report.dump(2) << "\n";
+  return static_cast<bool>(out);
+}
+
+int RunSim(const SimOptions& o) {
+  engine::ApplicationOptions options;
+  options.dataDir = o.dataDir;
+  options.contentRoot = o.contentDir;
+  options.seed = o.seed;
+  options.headless = true;
+  options.consoleLog = !o.quiet;
+  engine::Application app(options);
+
+  std::unique_ptr<game::GameLauncher> launcher;
+  try {
+    launcher = std::make_unique<game::GameLauncher>(app);
+  } catch (const game::ClientConfigError& e) {
+    std::cerr << "stackworks sim: " << e.what() << "\n";
+    return 2;
+  }
+  game::Autopilot autopilot(app.Services().nav);
+  const auto hook = app.AddHook(engine::FrameStep::SceneUpdate,
+                                [&autopilot](float dt, float) { autopilot.Update(dt); });
+
+  engine::HeadlessDriver driver(app, o.dt);
+  const auto frames = static_cast<int64_t>(std::ceil(o.seconds / driver.dt() - 1e-6));
+  const int64_t framesPerMinute =
+      std::max<int64_t>(1, static_cast<int64_t>(std::llround(60.0 / driver.dt())));
+  if (!o.quiet)
+    std::cout << "Simulating " << o.seconds << " s of play at dt " << driver.dt() << ", seed "
+              << o.seed << ", data in " << app.DataDir().string() << std::endl;
+
+  Milestones milestones;
+  const auto wallStart = std::chrono::steady_clock::now();
+  int64_t ran = 0;
+  while (ran < frames && !app.IsQuitting()) {
+    ran += driver.RunFrames(1);
+    milestones.Check(static_cast<double>(ran) * driver.dt());
+    if (!o.quiet && (ran % framesPerMinute == 0 || ran == frames))
+      PrintProgressLine(static_cast<double>(ran) * driver.dt(), o.seconds);
+  }
+  const double wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+
+  const Progress end = ReadProgress();
+  const std::string reached(launcher->CurrentProcedureName());
+  const std::string startupError = launcher->StartupError();
+  app.RemoveHook(hook);
+  app.Quit();
+  launcher.reset();
+
+  nlohmann::json report;
+  report["seconds"] = static_cast<double>(ran) * driver.dt();
+  report["frames"] = ran;
+  report["wallSeconds"] = wallSeconds;
+  report["gold"] = end.gold;
+  report["totalGold"] = end.totalGold;
+  report["unlockedPositions"] = end.unlockedPositions;
+  report["areaUnlocks"] = end.areaUnlocks;
+  report["errors"] = engine::Log::ErrorCount();
+  report["unlockTimes"] = milestones.times;
+  report["procedure"] = reached;
+  report["autopilot"] = {{"goalsChosen", autopilot.GoalsChosen()},
+                         {"goalsAbandoned", autopilot.GoalsAbandoned()},
+                         {"itemsCollected", autopilot.ItemsCollected()},
+                         {"itemsDelivered", autopilot.ItemsDelivered()},
+                         {"goldEarned", autopilot.GoldEarned()},
+                         {"makerStaff", autopilot.MaxMakerStaff()}};
+  if (!startupError.empty()) report["startupError"] = startupError;
+
+  if (!o.quiet) {
+    std::cout << "Ran " << ran << " frames in " << wallSeconds << " s; ended in " << reached
+              << "; gold " << end.gold << ", total gold " << end.totalGold << ", "
+              << end.unlockedPositions.size() << " positions, " << end.areaUnlocks.size()
+              << " area halves, " << engine::Log::ErrorCount() << " errors" << std::endl;
+    if (!startupError.empty()) std::cout << "Start-up stopped: " << startupError << "\n";
+  }
+  if (!o.reportFile.empty() && !WriteReport(o.reportFile, report)) {
+    std::cerr << "stackworks sim: cannot write the report file " << o.reportFile << "\n";
+    return 2;
+  }
+  return engine::Log::ErrorCount() > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+void AddSimCommand(CLI::App& app) {
+  auto opts = std::make_shared<SimOptions>();
+  CLI::App* sim =
+      app.add_subcommand("sim", "Run the game headless, as fast as possible, played by a bot");
+  sim->add_option("--seconds", opts->seconds, "Seconds of game time to play")
+      ->required()
+      ->check(CLI::PositiveNumber);
+  sim->add_option("--seed", opts->seed, "Random seed");
+  sim->add_option("--dt", opts->dt, "Frame time in seconds")->check(CLI::PositiveNumber);
+  sim->add_option("--data-dir", opts->dataDir, "Directory for device data");
+  sim->add_option("--content-dir", opts->contentDir, "Content root (default: the build's)");
+  sim->add_option("--report", opts->reportFile, "Write a JSON report of the run to this file");
+  sim->add_flag("--quiet", opts->quiet, "No progress lines and no console log");
+  sim->callback([opts]() { CommandResult() = RunSim(*opts); });
+}
+
+}  // namespace apps

@@ -1,0 +1,25 @@
+#include "game/autopilot/AutopilotGoal.h"
+
+namespace game {
+
+const char* AutopilotActionName(AutopilotGoal::Action action) {
+  switch (action) {
+    case AutopilotGoal::Action::None:
+      return "none";
+    case AutopilotGoal::Action::Collect:
+      return "collect";
+    case AutopilotGoal::Action::Deliver:
+      return "deliver";
+    case AutopilotGoal::Action::CollectMoney:
+      return "collect money";
+    case AutopilotGoal::Action::Unlock:
+      return "unlock";
+    case AutopilotGoal::Action::HandOverAdvanced:
+      return "hand over advanced items";
+    case AutopilotGoal::Action::WakeStaff:
+      return "wake staff";
+  }
+  return "unknown";
+}
+
+}  // namespace game

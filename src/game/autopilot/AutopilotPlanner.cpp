@@ -1,0 +1,151 @@
+#include "game/autopilot/AutopilotPlanner.h"
+
+#include <limits>
+
+namespace game {
+namespace {
+
+using Kind = AutopilotStation::Kind;
+using Action = AutopilotGoal::Action;
+
+float GroundDistance2(const engine::Vector3& a, const engine::Vector3& b) {
+  const float dx = a.x - b.x;
+  const float dz = a.z - b.z;
+  return dx * dx + dz * dz;
+}
+
+AutopilotGoal GoalAt(Action action, const AutopilotStation& s) {
+  AutopilotGoal goal;
+  goal.action = action;
+  goal.kind = s.kind;
+  goal.id = s.id;
+  goal.goods = s.goods;
+  return goal;
+}
+
+// Keeps the best station by a score (lower wins), then by distance; earlier entries win ties.
+class Best {
+ public:
+  explicit Best(const engine::Vector3& from) : m_from(from) {}
+  void Offer(const AutopilotStation& s, long long score) {
+    const float d = GroundDistance2(m_from, s.spot);
+    if (m_best && (score > m_score || (score == m_score && d >= m_distance))) return;
+    m_best = &s;
+    m_score = score;
+    m_distance = d;
+  }
+  const AutopilotStation* Get() const { return m_best; }
+
+ private:
+  engine::Vector3 m_from;
+  const AutopilotStation* m_best = nullptr;
+  long long m_score = std::numeric_limits<long long>::max();
+  float m_distance = std::numeric_limits<float>::max();
+};
+
+bool IsUnlockKind(Kind kind) {
+  return kind == Kind::UnlockPoint || kind == Kind::AreaGoldPoint;
+}
+
+}  // namespace
+
+const AutopilotStation* AutopilotPlanner::Find(const AutopilotWorld& world,
+                                               const AutopilotGoal& goal) {
+  for (const AutopilotStation& s : world.stations)
+    if (goal.Targets(s)) return &s;
+  return nullptr;
+}
+
+bool AutopilotPlanner::CanDeliverTo(const AutopilotWorld& world, const AutopilotStation& s) {
+  return s.kind == Kind::ItemReceiver && !s.blocked && s.area == world.playerArea &&
+         world.Carried(s.goods) > 0;
+}
+
+AutopilotGoal AutopilotPlanner::ChooseUnlock(const AutopilotWorld& world) {
+  Best best(world.playerPos);
+  for (const AutopilotStation& s : world.stations)
+    if (IsUnlockKind(s.kind) && !s.blocked && s.price <= world.gold) best.Offer(s, s.price);
+  return best.Get() ? GoalAt(Action::Unlock, *best.Get()) : AutopilotGoal{};
+}
+
+AutopilotGoal AutopilotPlanner::ChooseWake(const AutopilotWorld& world) {
+  Best best(world.playerPos);
+  for (const AutopilotStation& s : world.stations)
+    if (s.kind == Kind::LazyStaff && !s.blocked && s.area == world.playerArea) best.Offer(s, 0);
+  return best.Get() ? GoalAt(Action::WakeStaff, *best.Get()) : AutopilotGoal{};
+}
+
+AutopilotGoal AutopilotPlanner::ChooseHandOver(const AutopilotWorld& world) {
+  if (world.carriedAdvanced <= 0) return {};
+  Best best(world.playerPos);
+  for (const AutopilotStation& s : world.stations)
+    if (s.kind == Kind::AreaItemPoint && !s.blocked && s.count > 0 && s.area == world.playerArea)
+      best.Offer(s, 0);
+  return best.Get() ? GoalAt(Action::HandOverAdvanced, *best.Get()) : AutopilotGoal{};
+}
+
+AutopilotGoal AutopilotPlanner::ChooseDelivery(const AutopilotWorld& world) {
+  Best best(world.playerPos);
+  for (const AutopilotStation& s : world.stations)
+    if (CanDeliverTo(world, s)) best.Offer(s, s.count);
+  return best.Get() ? GoalAt(Action::Deliver, *best.Get()) : AutopilotGoal{};
+}
+
+AutopilotGoal AutopilotPlanner::ChooseMoney(const AutopilotWorld& world, int minCount) {
+  Best best(world.playerPos);
+  for (const AutopilotStation& s : world.stations)
+    if (s.kind == Kind::MoneySource && !s.blocked && s.count >= minCount) best.Offer(s, -s.count);
+  return best.Get() ? GoalAt(Action::CollectMoney, *best.Get()) : AutopilotGoal{};
+}
+
+AutopilotGoal AutopilotPlanner::ChooseCollect(const AutopilotWorld& world, bool waitIfEmpty) {
+  if (world.full) return {};
+  Best best(world.playerPos);
+  for (const AutopilotStation& s : world.stations) {
+    if (s.kind != Kind::Machine || s.blocked || s.area != world.playerArea) continue;
+    if (s.count > 0)
+      best.Offer(s, -s.count);
+    else if (waitIfEmpty)
+      best.Offer(s, 0);
+  }
+  return best.Get() ? GoalAt(Action::Collect, *best.Get()) : AutopilotGoal{};
+}
+
+AutopilotGoal AutopilotPlanner::Choose(const AutopilotWorld& world) {
+  AutopilotGoal goal = ChooseUnlock(world);
+  if (goal.IsNone()) goal = ChooseWake(world);
+  if (goal.IsNone()) goal = ChooseHandOver(world);
+  if (goal.IsNone() && world.full) goal = ChooseDelivery(world);
+  if (goal.IsNone()) goal = ChooseMoney(world, kMoneyWorthWalk);
+  if (goal.IsNone()) goal = ChooseCollect(world, false);
+  if (goal.IsNone()) goal = ChooseDelivery(world);
+  if (goal.IsNone()) goal = ChooseMoney(world, 1);
+  if (goal.IsNone()) goal = ChooseCollect(world, true);
+  return goal;
+}
+
+bool AutopilotPlanner::StillValid(const AutopilotWorld& world, const AutopilotGoal& goal) {
+  const AutopilotStation* s = Find(world, goal);
+  if (!s || s->blocked) return false;
+  switch (goal.action) {
+    case Action::None:
+      return false;
+    case Action::Collect:
+      // Machines keep making: stay until the stack is full (the autopilot gives up on a machine
+      // that hands nothing out for a while).
+      return !world.full;
+    case Action::Deliver:
+      return world.Carried(goal.goods) > 0;
+    case Action::CollectMoney:
+      return s->count > 0;
+    case Action::Unlock:
+      return world.gold > 0 || s->price == 0;
+    case Action::HandOverAdvanced:
+      return world.carriedAdvanced > 0 && s->count > 0;
+    case Action::WakeStaff:
+      return true;  // listed only while lazy
+  }
+  return false;
+}
+
+}  // namespace game

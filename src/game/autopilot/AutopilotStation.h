@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/core/Math.h"
+
+namespace game {
+
+// One place on the map where the autopilot can do something, as it reads it from the running
+// game: where to stand and how much there is to do there.
+struct AutopilotStation {
+  enum class Kind {
+    Machine,        // hands out goods (normal machine, or an advanced machine's output)
+    ItemReceiver,   // takes goods of `itemType` (item handler input, advanced machine input)
+    MoneySource,    // a money pile or a vending machine
+    UnlockPoint,    // a position unlock point (gold, or an ad point)
+    AreaGoldPoint,  // the advanced half of an area, bought with gold
+    AreaItemPoint,  // the normal half of an area, bought with advanced items
+    LazyStaff,      // a maker staff member who stopped working until the player comes by
+  };
+  enum class Goods { Normal, Advanced };
+
+  Kind kind = Kind::Machine;
+  // Position id; the area index for area points; handler position × 100 + seat for staff.
+  int id = 0;
+  // Area the spot lies in (where carried goods survive).
+  int area = 0;
+  // Where to stand (world position; only x and z matter).
+  engine::Vector3 spot{0.0f};
+  // Machine: goods ready; ItemReceiver: goods already waiting in its input; MoneySource: money
+  // items on the pile; AreaItemPoint: advanced items still needed.
+  int count = 0;
+  // Machine: what it hands out; ItemReceiver: what it takes.
+  Goods goods = Goods::Normal;
+  // Unlock and area gold points: gold still to pay (0 for an ad point that can play now).
+  int price = 0;
+  // How close to the spot counts as there (inside the station's trigger volume).
+  float arriveRadius = 0.35f;
+  // Recently gave up on (no progress there): left alone for a while.
+  bool blocked = false;
+};
+
+}  // namespace game

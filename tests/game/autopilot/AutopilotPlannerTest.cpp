@@ -1,0 +1,268 @@
+#include "game/autopilot/AutopilotPlanner.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace game {
+namespace {
+
+using Kind = AutopilotStation::Kind;
+using Goods = AutopilotStation::Goods;
+using Action = AutopilotGoal::Action;
+
+AutopilotStation Station(Kind kind, int id, int area, engine::Vector3 spot, int count = 0,
+                         Goods goods = Goods::Normal, int price = 0) {
+  AutopilotStation s;
+  s.kind = kind;
+  s.id = id;
+  s.area = area;
+  s.spot = spot;
+  s.count = count;
+  s.goods = goods;
+  s.price = price;
+  return s;
+}
+
+// A small area 0: two machines, two handlers of normal goods, one of advanced goods, a money
+// pile, two position points, the advanced half's gold point, area 1's item point, and a machine
+// of area 1 (beyond the area border) that goods goals must not pick. Everything starts empty.
+AutopilotWorld Fixture() {
+  AutopilotWorld w;
+  w.playerPos = {1, 0, 0};
+  w.playerArea = 0;
+  w.stations = {
+      Station(Kind::Machine, 1, 0, {0, 0, 5}),
+      Station(Kind::Machine, 5, 0, {0, 0, -5}),
+      Station(Kind::ItemReceiver, 2, 0, {5, 0, 0}),
+      Station(Kind::ItemReceiver, 4, 0, {-5, 0, 0}),
+      Station(Kind::ItemReceiver, 6, 0, {8, 0, 0}, 0, Goods::Advanced),
+      Station(Kind::MoneySource, 2, 0, {6, 0, 1}),
+      Station(Kind::UnlockPoint, 3, 0, {3, 0, 3}, 0, Goods::Normal, 40),
+      Station(Kind::UnlockPoint, 7, 0, {-3, 0, 3}, 0, Goods::Normal, 90),
+      Station(Kind::AreaGoldPoint, 0, 0, {12, 0, 0}, 0, Goods::Normal, 1500),
+      Station(Kind::AreaItemPoint, 1, 0, {20, 0, 0}, 30),
+      Station(Kind::Machine, 101, 1, {40, 0, 0}, 10),
+  };
+  return w;
+}
+
+AutopilotStation& At(AutopilotWorld& w, Kind kind, int id) {
+  for (AutopilotStation& s : w.stations)
+    if (s.kind == kind && s.id == id) return s;
+  throw std::runtime_error("fixture has no such station");
+}
+
+void Remove(AutopilotWorld& w, Kind kind) {
+  std::erase_if(w.stations, [kind](const AutopilotStation& s) { return s.kind == kind; });
+}
+
+struct ChoiceCase {
+  const char* name;
+  std::function<void(AutopilotWorld&)> setup;
+  Action action;
+  Kind kind;
+  int id;
+};
+
+class PlannerChoice : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(PlannerChoice, PicksTheExpectedStation) {
+  const ChoiceCase& c = GetParam();
+  AutopilotWorld w = Fixture();
+  c.setup(w);
+  const AutopilotGoal goal = AutopilotPlanner::Choose(w);
+  EXPECT_EQ(AutopilotActionName(goal.action), std::string(AutopilotActionName(c.action)));
+  if (c.action == Action::None) return;
+  EXPECT_EQ(static_cast<int>(goal.kind), static_cast<int>(c.kind));
+  EXPECT_EQ(goal.id, c.id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixture, PlannerChoice,
+    testing::Values(
+        // Nothing anywhere yet: wait at the nearest machine of the player's own area.
+        ChoiceCase{"fresh_start_waits_at_nearest_machine", [](AutopilotWorld&) {}, Action::Collect,
+                   Kind::Machine, 1},
+        ChoiceCase{"collects_at_the_fullest_machine",
+                   [](AutopilotWorld& w) {
+                     At(w, Kind::Machine, 1).count = 2;
+                     At(w, Kind::Machine, 5).count = 5;
+                   },
+                   Action::Collect, Kind::Machine, 5},
+        ChoiceCase{"full_stack_goes_to_the_emptiest_receiver",
+                   [](AutopilotWorld& w) {
+                     w.full = true;
+                     w.carriedNormal = 10;
+                     At(w, Kind::Machine, 1).count = 8;
+                     At(w, Kind::ItemReceiver, 2).count = 5;
+                     At(w, Kind::ItemReceiver, 4).count = 1;
+                   },
+                   Action::Deliver, Kind::ItemReceiver, 4},
+        ChoiceCase{"advanced_goods_go_to_an_advanced_receiver",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::AreaItemPoint);
+                     w.full = true;
+                     w.carriedAdvanced = 5;
+                   },
+                   Action::Deliver, Kind::ItemReceiver, 6},
+        ChoiceCase{"lazy_staff_woken_before_delivering",
+                   [](AutopilotWorld& w) {
+                     w.full = true;
+                     w.carriedNormal = 10;
+                     w.stations.push_back(Station(Kind::LazyStaff, 201, 0, {5, 0, 2}, 1));
+                   },
+                   Action::WakeStaff, Kind::LazyStaff, 201},
+        ChoiceCase{"lazy_staff_of_another_area_is_left_alone",
+                   [](AutopilotWorld& w) {
+                     w.stations.push_back(Station(Kind::LazyStaff, 10101, 1, {40, 0, 2}, 1));
+                     At(w, Kind::Machine, 5).count = 2;
+                   },
+                   Action::Collect, Kind::Machine, 5},
+        ChoiceCase{"unlock_still_comes_before_waking_staff",
+                   [](AutopilotWorld& w) {
+                     w.gold = 40;
+                     w.stations.push_back(Station(Kind::LazyStaff, 201, 0, {5, 0, 2}, 1));
+                   },
+                   Action::Unlock, Kind::UnlockPoint, 3},
+        ChoiceCase{"advanced_goods_go_to_the_area_point_first",
+                   [](AutopilotWorld& w) { w.carriedAdvanced = 2; }, Action::HandOverAdvanced,
+                   Kind::AreaItemPoint, 1},
+        ChoiceCase{"area_point_of_another_area_is_left_alone",
+                   [](AutopilotWorld& w) {
+                     At(w, Kind::AreaItemPoint, 1).area = 1;
+                     w.carriedAdvanced = 2;
+                     w.full = true;
+                   },
+                   Action::Deliver, Kind::ItemReceiver, 6},
+        ChoiceCase{"cheapest_affordable_unlock_beats_everything",
+                   [](AutopilotWorld& w) {
+                     w.gold = 100;
+                     w.full = true;
+                     w.carriedNormal = 10;
+                     At(w, Kind::MoneySource, 2).count = 20;
+                   },
+                   Action::Unlock, Kind::UnlockPoint, 3},
+        ChoiceCase{"partly_paid_point_is_the_cheaper_one",
+                   [](AutopilotWorld& w) {
+                     w.gold = 30;
+                     At(w, Kind::UnlockPoint, 7).price = 20;
+                   },
+                   Action::Unlock, Kind::UnlockPoint, 7},
+        ChoiceCase{"unaffordable_points_are_not_visited",
+                   [](AutopilotWorld& w) {
+                     w.gold = 39;
+                     At(w, Kind::Machine, 1).count = 3;
+                   },
+                   Action::Collect, Kind::Machine, 1},
+        ChoiceCase{"ad_point_that_can_play_is_free",
+                   [](AutopilotWorld& w) { At(w, Kind::UnlockPoint, 7).price = 0; }, Action::Unlock,
+                   Kind::UnlockPoint, 7},
+        ChoiceCase{"area_half_bought_with_gold",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::UnlockPoint);
+                     w.gold = 1500;
+                   },
+                   Action::Unlock, Kind::AreaGoldPoint, 0},
+        ChoiceCase{"money_pile_worth_the_walk",
+                   [](AutopilotWorld& w) {
+                     At(w, Kind::MoneySource, 2).count = AutopilotPlanner::kMoneyWorthWalk;
+                     At(w, Kind::Machine, 1).count = 5;
+                   },
+                   Action::CollectMoney, Kind::MoneySource, 2},
+        ChoiceCase{"small_pile_waits_while_goods_are_ready",
+                   [](AutopilotWorld& w) {
+                     At(w, Kind::MoneySource, 2).count = AutopilotPlanner::kMoneyWorthWalk - 1;
+                     At(w, Kind::Machine, 1).count = 5;
+                   },
+                   Action::Collect, Kind::Machine, 1},
+        ChoiceCase{"small_pile_when_there_is_nothing_else",
+                   [](AutopilotWorld& w) { At(w, Kind::MoneySource, 2).count = 1; },
+                   Action::CollectMoney, Kind::MoneySource, 2},
+        ChoiceCase{"carried_goods_delivered_when_machines_are_empty",
+                   [](AutopilotWorld& w) { w.carriedNormal = 3; }, Action::Deliver,
+                   Kind::ItemReceiver, 2},
+        ChoiceCase{"blocked_station_is_skipped",
+                   [](AutopilotWorld& w) {
+                     At(w, Kind::Machine, 1).count = 2;
+                     At(w, Kind::Machine, 5).count = 5;
+                     At(w, Kind::Machine, 5).blocked = true;
+                   },
+                   Action::Collect, Kind::Machine, 1},
+        ChoiceCase{"full_stack_without_a_receiver_does_not_collect",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::ItemReceiver);
+                     w.full = true;
+                     w.carriedNormal = 10;
+                     At(w, Kind::Machine, 1).count = 5;
+                     At(w, Kind::MoneySource, 2).count = 1;
+                   },
+                   Action::CollectMoney, Kind::MoneySource, 2},
+        ChoiceCase{"empty_map_gives_no_goal", [](AutopilotWorld& w) { w.stations.clear(); },
+                   Action::None, Kind::Machine, 0}),
+    [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+
+struct ValidityCase {
+  const char* name;
+  Action action;
+  Kind kind;
+  int id;
+  Goods goods;
+  std::function<void(AutopilotWorld&)> setup;
+  bool valid;
+};
+
+class PlannerValidity : public testing::TestWithParam<ValidityCase> {};
+
+TEST_P(PlannerValidity, KeepsOrDropsAGoalInProgress) {
+  const ValidityCase& c = GetParam();
+  AutopilotWorld w = Fixture();
+  c.setup(w);
+  AutopilotGoal goal;
+  goal.action = c.action;
+  goal.kind = c.kind;
+  goal.id = c.id;
+  goal.goods = c.goods;
+  EXPECT_EQ(AutopilotPlanner::StillValid(w, goal), c.valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixture, PlannerValidity,
+    testing::Values(
+        ValidityCase{"collect_stays_at_an_empty_machine_until_full", Action::Collect, Kind::Machine,
+                     1, Goods::Normal, [](AutopilotWorld& w) { w.carriedNormal = 4; }, true},
+        ValidityCase{"collect_ends_when_full", Action::Collect, Kind::Machine, 1, Goods::Normal,
+                     [](AutopilotWorld& w) {
+                       w.full = true;
+                       At(w, Kind::Machine, 1).count = 3;
+                     },
+                     false},
+        ValidityCase{"deliver_lasts_while_those_goods_are_carried", Action::Deliver,
+                     Kind::ItemReceiver, 2, Goods::Normal,
+                     [](AutopilotWorld& w) { w.carriedNormal = 1; }, true},
+        ValidityCase{"deliver_ends_when_only_other_goods_are_left", Action::Deliver,
+                     Kind::ItemReceiver, 2, Goods::Normal,
+                     [](AutopilotWorld& w) { w.carriedAdvanced = 4; }, false},
+        ValidityCase{"money_ends_with_an_empty_pile", Action::CollectMoney, Kind::MoneySource, 2,
+                     Goods::Normal, [](AutopilotWorld&) {}, false},
+        ValidityCase{"unlock_waits_while_gold_is_left", Action::Unlock, Kind::UnlockPoint, 3,
+                     Goods::Normal, [](AutopilotWorld& w) { w.gold = 5; }, true},
+        ValidityCase{"unlock_ends_without_gold", Action::Unlock, Kind::UnlockPoint, 3,
+                     Goods::Normal, [](AutopilotWorld&) {}, false},
+        ValidityCase{"unlocked_point_is_gone", Action::Unlock, Kind::UnlockPoint, 3, Goods::Normal,
+                     [](AutopilotWorld& w) {
+                       w.gold = 500;
+                       std::erase_if(w.stations, [](const AutopilotStation& s) {
+                         return s.kind == Kind::UnlockPoint && s.id == 3;
+                       });
+                     },
+                     false},
+        ValidityCase{"blocked_station_is_dropped", Action::Collect, Kind::Machine, 1, Goods::Normal,
+                     [](AutopilotWorld& w) { At(w, Kind::Machine, 1).blocked = true; }, false},
+        ValidityCase{"no_goal_is_never_valid", Action::None, Kind::Machine, 1, Goods::Normal,
+                     [](AutopilotWorld&) {}, false}),
+    [](const testing::TestParamInfo<ValidityCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace game

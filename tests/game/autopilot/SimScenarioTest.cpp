@@ -1,0 +1,245 @@
+// Runs `stackworks sim` as a child process on fresh data directories and checks what a whole
+// headless game played by the autopilot leaves behind: the report and the stored save record.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path StackworksExe() {
+  return fs::path(STACKWORKS_BINARY_DIR) / "src" / "apps" / "stackworks";
+}
+
+// A loopback port nothing listens on: the game's service requests fail at once, the same way
+// in every run (a service someone left running on the default port must not change a run).
+int ClosedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  socklen_t len = sizeof(addr);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    if (fd >= 0) close(fd);
+    return 9;  // discard port
+  }
+  const int port = ntohs(addr.sin_port);
+  close(fd);
+  return port;
+}
+
+// Runs the command with its output in `logFile`; returns its exit status (-1 when it did not
+// run or did not exit normally).
+int RunCommand(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+               const fs::path& logFile) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> envStore(extraEnv);
+  for (char** e = environ; *e; ++e) {
+    const std::string entry(*e);
+    bool overridden = false;
+    for (const std::string& x : extraEnv)
+      if (entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) overridden = true;
+    if (!overridden) envStore.push_back(entry);
+  }
+  std::vector<char*> envp;
+  for (const std::string& e : envStore) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logFile.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The stored save record: the "playerData" entry of the engine key-value store.
+std::string StoredRecord(const fs::path& db) {
+  sqlite3* handle = nullptr;
+  std::string value;
+  if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, "SELECT value FROM kv WHERE key = 'playerData'", -1, &stmt,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      if (text) value = text;
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(handle);
+  return value;
+}
+
+// The distinct error lines of a run's log, without their time stamps.
+std::string ErrorLines(const fs::path& logFile) {
+  std::ifstream in(logFile);
+  std::vector<std::string> seen;
+  std::string line;
+  std::string out;
+  while (std::getline(in, line)) {
+    const size_t at = line.find("[error]");
+    if (at == std::string::npos) continue;
+    const std::string text = line.substr(at);
+    if (std::find(seen.begin(), seen.end(), text) != seen.end()) continue;
+    seen.push_back(text);
+    out += text + "\n";
+  }
+  return out;
+}
+
+struct SimRun {
+  int status = -1;
+  std::string errorLines;
+  nlohmann::json report;
+  std::string record;
+  std::string output;
+};
+
+// Plays `seconds` on the data directory `data`; the report and the log go into `dir`.
+SimRun Simulate(const fs::path& data, const testsupport::TempDir& dir, int seconds,
+                const std::string& tag) {
+  const fs::path report = dir / (tag + "-report.json");
+  const fs::path log = dir / (tag + ".log");
+  const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/plimo/";
+  SimRun run;
+  run.status =
+      RunCommand({StackworksExe().string(), "sim", "--seconds", std::to_string(seconds), "--seed",
+                  "1", "--quiet", "--report", report.string(), "--data-dir", data.string()},
+                 {"STACKWORKS_SERVICE_URL=" + url, "STACKWORKS_SERVICE_URL2=" + url}, log);
+  run.output = ReadText(log);
+  run.report = nlohmann::json::parse(ReadText(report), nullptr, false);
+  run.record = StoredRecord(data / "device.db");
+  run.errorLines = ErrorLines(data / "stackworks.log");
+  return run;
+}
+
+// On a fresh data directory of its own.
+SimRun Simulate(const testsupport::TempDir& dir, int seconds, const std::string& tag) {
+  const fs::path data = dir / (tag + "-data");
+  return Simulate(data, dir, seconds, tag);
+}
+
+class SimScenario : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(StackworksExe())) GTEST_SKIP() << "build the stackworks command first";
+  }
+
+  // Two runs of the same seed and dt on fresh data: same report but the wall time, same
+  // stored record; the loop between the open machine and handler runs.
+  static void ExpectRepeatable(int seconds) {
+    testsupport::TempDir dir("stackworks-sim");
+    SimRun a = Simulate(dir, seconds, "a");
+    SimRun b = Simulate(dir, seconds, "b");
+    ASSERT_FALSE(a.report.is_discarded()) << a.output;
+    ASSERT_FALSE(b.report.is_discarded()) << b.output;
+    EXPECT_EQ(a.report.value("procedure", ""), "ProcedureTestGame") << a.report.dump(2);
+    EXPECT_NEAR(a.report.value("seconds", 0.0), seconds, 0.05);
+    ASSERT_TRUE(a.report.contains("wallSeconds"));
+    a.report.erase("wallSeconds");
+    b.report.erase("wallSeconds");
+    EXPECT_EQ(a.report, b.report) << a.report.dump(2) << "\n" << b.report.dump(2);
+    ASSERT_FALSE(a.record.empty()) << "no playerData stored\n" << a.output;
+    EXPECT_EQ(a.record, b.record);
+    const nlohmann::json& bot = a.report["autopilot"];
+    EXPECT_GT(bot.value("itemsCollected", 0), 0) << a.report.dump(2);
+    EXPECT_GT(bot.value("itemsDelivered", 0), 0) << a.report.dump(2);
+  }
+
+  // A whole run logs no error and exits with status 0.
+  static void ExpectClean(const SimRun& run) {
+    ASSERT_FALSE(run.report.is_discarded()) << run.output;
+    EXPECT_EQ(run.report.value("errors", -1), 0) << run.errorLines;
+    EXPECT_EQ(run.status, 0) << run.output;
+  }
+};
+
+// A save with 1000 gold: the bot walks to the unlock points and opens the first chain of the
+// map (40 + 90 + 150 + 250 + 300 gold for positions 3 to 7) within two minutes.
+TEST_F(SimScenario, SpendsSavedGoldOnTheUnlockChain) {
+  testsupport::TempDir dir("stackworks-sim");
+  const fs::path data = dir / "rich-data";
+  const fs::path record = dir / "rich.json";
+  std::ofstream(record) << R"({"normalData": {"goldCount": 1000, "totalGold": 1000}})";
+  ASSERT_EQ(RunCommand({StackworksExe().string(), "save", "encode", record.string(),
+                        "--into-data-dir", data.string()},
+                       {}, dir / "encode.log"),
+            0)
+      << ReadText(dir / "encode.log");
+  const SimRun run = Simulate(data, dir, 120, "rich");
+  ASSERT_FALSE(run.report.is_discarded()) << run.output;
+  std::vector<int> unlocked;
+  for (const auto& id : run.report["unlockedPositions"]) unlocked.push_back(id.get<int>());
+  for (int posId : {3, 4, 5, 6, 7})
+    EXPECT_NE(std::find(unlocked.begin(), unlocked.end(), posId), unlocked.end())
+        << "position " << posId << " not unlocked\n"
+        << run.report.dump(2);
+  // What was paid left the purse: at least the chain's 830 gold.
+  EXPECT_LE(run.report.value("gold", 0), run.report.value("totalGold", 0) - 830)
+      << run.report.dump(2);
+}
+
+TEST_F(SimScenario, TwoMinutesRepeatExactly) {
+  ExpectRepeatable(120);
+}
+
+TEST_F(SimScenario, TwoMinutesWithoutErrors) {
+  testsupport::TempDir dir("stackworks-sim");
+  ExpectClean(Simulate(dir, 120, "clean"));
+}
+
+// From a fresh save the first gold comes from the open handler's money pile once the bot has
+// woken its maker staff; the first unlock is paid within about a minute and a half of play
+// (the content aims at one minute).
+TEST_F(SimScenario, TwoMinutesEarnGoldAndUnlock) {
+  testsupport::TempDir dir("stackworks-sim");
+  const SimRun run = Simulate(dir, 120, "gold");
+  ASSERT_FALSE(run.report.is_discarded()) << run.output;
+  EXPECT_GT(run.report.value("totalGold", 0), 0) << run.report.dump(2);
+  const nlohmann::json& times = run.report["unlockTimes"];
+  ASSERT_TRUE(times.is_array() && !times.empty()) << run.report.dump(2);
+  EXPECT_LT(times[0].value("seconds", 1e9), 90.0) << run.report.dump(2);
+}
+
+TEST_F(SimScenario, TenMinutesRepeatExactly) {
+  ExpectRepeatable(600);
+  testsupport::TempDir dir("stackworks-sim");
+  ExpectClean(Simulate(dir, 600, "clean"));
+}
+
+}  // namespace
