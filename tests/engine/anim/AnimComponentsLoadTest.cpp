@@ -9,6 +9,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Scene.h"
+#include "support/ComponentFieldCases.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ using engine::Scene;
 using ::testing::HasSubstr;
 
 std::string OneObject(const std::string& component) {
-  return R"({"objects": [ {"name": "Fx", "components": [ )" + component + " ]} ]}";
+  return testsupport::OneObjectPrefab("Fx", component);
 }
 
 class AnimLoadTest : public ::testing::Test {
@@ -87,16 +88,7 @@ TEST_F(AnimLoadTest, ParticleSystemFromPrefab) {
   EXPECT_TRUE(d->loop);
 }
 
-struct BrokenCase {
-  const char* name;
-  const char* component;
-  const char* field;
-  const char* reason;
-};
-
-void PrintTo(const BrokenCase& c, std::ostream* os) {
-  *os << c.name;
-}
+using BrokenCase = testsupport::BrokenFieldCase;
 
 const BrokenCase kBroken[] = {
     {"animator_no_states", R"({"type": "Animator"})", "Animator.states", "missing field"},
@@ -140,15 +132,9 @@ const BrokenCase kBroken[] = {
 class AnimBrokenFieldTest : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(AnimBrokenFieldTest, FailsNamingTheField) {
-  const BrokenCase& c = GetParam();
   ComponentRegistry registry;
   ASSERT_TRUE(engine::RegisterAnimComponents(registry));
-  PrefabLoadResult loaded = Prefab::Parse(OneObject(c.component), "broken.json", registry);
-  ASSERT_FALSE(loaded.ok());
-  EXPECT_EQ(loaded.error.file, "broken.json");
-  EXPECT_EQ(loaded.error.objectPath, "Fx");
-  EXPECT_EQ(loaded.error.field, c.field);
-  EXPECT_THAT(loaded.error.reason, HasSubstr(c.reason));
+  testsupport::ExpectFailsNamingTheField(registry, GetParam(), "Fx");
 }
 
 INSTANTIATE_TEST_SUITE_P(Anim, AnimBrokenFieldTest, ::testing::ValuesIn(kBroken),

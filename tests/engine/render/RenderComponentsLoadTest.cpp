@@ -15,6 +15,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Scene.h"
+#include "support/ComponentFieldCases.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -31,7 +32,7 @@ using engine::Scene;
 using ::testing::HasSubstr;
 
 std::string OneObject(const std::string& component) {
-  return R"({"objects": [ {"name": "Thing", "components": [ )" + component + " ]} ]}";
+  return testsupport::OneObjectPrefab("Thing", component);
 }
 
 // A content root with a triangle mesh, a material and a file of the wrong kind.
@@ -136,16 +137,7 @@ TEST_F(RenderLoadTest, CameraFromPrefab) {
   EXPECT_FLOAT_EQ(d->fieldOfView(), 60.0f);
 }
 
-struct BrokenCase {
-  const char* name;
-  const char* component;
-  const char* field;
-  const char* reason;
-};
-
-void PrintTo(const BrokenCase& c, std::ostream* os) {
-  *os << c.name;
-}
+using BrokenCase = testsupport::BrokenFieldCase;
 
 const BrokenCase kBroken[] = {
     {"renderer_mesh_type", R"({"type": "MeshRenderer", "mesh": 3})", "MeshRenderer.mesh",
@@ -174,15 +166,9 @@ const BrokenCase kBroken[] = {
 class RenderBrokenFieldTest : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(RenderBrokenFieldTest, FailsNamingTheField) {
-  const BrokenCase& c = GetParam();
   ComponentRegistry registry;
   ASSERT_TRUE(engine::RegisterRenderComponents(registry));
-  PrefabLoadResult loaded = Prefab::Parse(OneObject(c.component), "broken.json", registry);
-  ASSERT_FALSE(loaded.ok());
-  EXPECT_EQ(loaded.error.file, "broken.json");
-  EXPECT_EQ(loaded.error.objectPath, "Thing");
-  EXPECT_EQ(loaded.error.field, c.field);
-  EXPECT_THAT(loaded.error.reason, HasSubstr(c.reason));
+  testsupport::ExpectFailsNamingTheField(registry, GetParam(), "Thing");
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, RenderBrokenFieldTest, ::testing::ValuesIn(kBroken),

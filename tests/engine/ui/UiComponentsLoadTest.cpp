@@ -17,6 +17,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiComponents.h"
+#include "support/ComponentFieldCases.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ using engine::Vector2;
 using ::testing::HasSubstr;
 
 std::string OneObject(const std::string& component) {
-  return R"({"objects": [ {"name": "Widget", "components": [ )" + component + " ]} ]}";
+  return testsupport::OneObjectPrefab("Widget", component);
 }
 
 class UiLoadTest : public ::testing::Test {
@@ -135,16 +136,7 @@ TEST_F(UiLoadTest, ButtonAndSlider) {
   EXPECT_TRUE(s->wholeNumbers());
 }
 
-struct BrokenCase {
-  const char* name;
-  const char* component;
-  const char* field;
-  const char* reason;
-};
-
-void PrintTo(const BrokenCase& c, std::ostream* os) {
-  *os << c.name;
-}
+using BrokenCase = testsupport::BrokenFieldCase;
 
 const BrokenCase kBroken[] = {
     {"rect_size", R"({"type": "RectTransform", "sizeDelta": [1, 2, 3]})", "RectTransform.sizeDelta",
@@ -181,15 +173,9 @@ const BrokenCase kBroken[] = {
 class UiBrokenFieldTest : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(UiBrokenFieldTest, FailsNamingTheField) {
-  const BrokenCase& c = GetParam();
   ComponentRegistry registry;
   ASSERT_TRUE(engine::RegisterUiComponents(registry));
-  PrefabLoadResult loaded = Prefab::Parse(OneObject(c.component), "broken.json", registry);
-  ASSERT_FALSE(loaded.ok());
-  EXPECT_EQ(loaded.error.file, "broken.json");
-  EXPECT_EQ(loaded.error.objectPath, "Widget");
-  EXPECT_EQ(loaded.error.field, c.field);
-  EXPECT_THAT(loaded.error.reason, HasSubstr(c.reason));
+  testsupport::ExpectFailsNamingTheField(registry, GetParam(), "Widget");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ui, UiBrokenFieldTest, ::testing::ValuesIn(kBroken),
