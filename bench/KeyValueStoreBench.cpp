@@ -12,38 +12,13 @@
 
 #include "engine/framework/DeviceDatabase.h"
 #include "engine/framework/KeyValueStore.h"
+#include "support/BenchSupport.h"
+#include "support/TempDir.h"
 
 namespace {
 
-// A private data directory removed when the benchmark ends.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::random_device rd;
-    m_path = std::filesystem::temp_directory_path() /
-             ("stackworks-bench-kv-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(m_path);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-  }
-  const std::filesystem::path& path() const { return m_path; }
-
- private:
-  std::filesystem::path m_path;
-};
-
-double Percentile99(const std::vector<double>& values) {
-  if (values.empty()) return 0.0;
-  std::vector<double> sorted = values;
-  std::sort(sorted.begin(), sorted.end());
-  const size_t rank = static_cast<size_t>(0.99 * static_cast<double>(sorted.size() - 1) + 0.5);
-  return sorted[rank];
-}
-
 void BM_KeyValueStoreSave100KbString(benchmark::State& state) {
-  static ScratchDir dir;
+  static testsupport::TempDir dir{"stackworks-bench-kv"};
   engine::DeviceDatabase db(dir.path());
   engine::KeyValueStore kv(db);
   std::string record(100 * 1024, '\0');
@@ -73,7 +48,7 @@ BENCHMARK(BM_KeyValueStoreSave100KbString)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(1)
     ->Repetitions(200)
-    ->ComputeStatistics("p99", Percentile99)
+    ->ComputeStatistics("p99", benchsupport::Percentile99)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

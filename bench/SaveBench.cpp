@@ -27,39 +27,14 @@
 #include "game/playerdata/PlayerDataMgr.h"
 #include "game/playerdata/PlayerDataText.h"
 #include "game/procedure/GameEntry.h"
+#include "support/BenchSupport.h"
+#include "support/TempDir.h"
 
 namespace {
 
 constexpr int kAreas = 4;
 constexpr int kPositionsPerArea = 60;
 constexpr int kBuffIds = 200;
-
-// A private data directory removed when the benchmark ends.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::random_device rd;
-    m_path = std::filesystem::temp_directory_path() /
-             ("stackworks-bench-save-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(m_path);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-  }
-  const std::filesystem::path& path() const { return m_path; }
-
- private:
-  std::filesystem::path m_path;
-};
-
-double Percentile99(const std::vector<double>& values) {
-  if (values.empty()) return 0.0;
-  std::vector<double> sorted = values;
-  std::sort(sorted.begin(), sorted.end());
-  const size_t rank = static_cast<size_t>(0.99 * static_cast<double>(sorted.size() - 1) + 0.5);
-  return sorted[rank];
-}
 
 // Ten effect tracks of five levels per area: 200 buff rows, every one of them bought.
 ConfigPB::Table LateGameTable() {
@@ -115,7 +90,7 @@ Msg::PlayerData LateGameRecord(const ConfigPB::Table& table) {
 
 // The engine pieces the save uses, on a device.db of its own, with the late-game record loaded.
 struct SaveWorld {
-  ScratchDir dir;
+  testsupport::TempDir dir{"stackworks-bench-save"};
   ConfigPB::Table table = LateGameTable();
   engine::DeviceDatabase db{dir.path()};
   engine::KeyValueStore kv{db};
@@ -185,7 +160,7 @@ BENCHMARK(BM_DeviceSaveLateGameRecord)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(1)
     ->Repetitions(300)
-    ->ComputeStatistics("p99", Percentile99)
+    ->ComputeStatistics("p99", benchsupport::Percentile99)
     ->ReportAggregatesOnly(true);
 
 BENCHMARK(BM_SerializeAndEncodeLateGameRecord)
@@ -193,7 +168,7 @@ BENCHMARK(BM_SerializeAndEncodeLateGameRecord)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(1)
     ->Repetitions(300)
-    ->ComputeStatistics("p99", Percentile99)
+    ->ComputeStatistics("p99", benchsupport::Percentile99)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
