@@ -1,16 +1,14 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <sys/types.h>
-
 #include <httplib.h>
 
 #include "service/FormFields.h"
+#include "support/ServiceLauncher.h"
 
 namespace servicetest {
 
@@ -46,7 +44,7 @@ class ServiceProcess {
   // Starts the child and waits for its "listening" line. False when it exited first or never
   // became ready; Output() then tells why.
   bool Start();
-  int Port() const { return m_port; }
+  int Port() const { return m_launcher.Port(); }
   std::string Output() const;
   // SIGTERM, then the exit status (-1 when it had to be killed or ended by a signal).
   int Stop();
@@ -56,11 +54,7 @@ class ServiceProcess {
   httplib::Client Client() const;
 
  private:
-  Options m_options;
-  std::filesystem::path m_outputFile;
-  pid_t m_pid = -1;
-  std::optional<int> m_exitStatus;
-  int m_port = -1;
+  testsupport::ServiceLauncher m_launcher;
 };
 
 // The common fields the game's client sends with every request.

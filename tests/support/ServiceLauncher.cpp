@@ -18,17 +18,22 @@ namespace {
 
 constexpr auto kStopTimeout = std::chrono::seconds(10);
 
-std::vector<std::string> ChildEnvironment(const std::vector<std::string>& unset) {
+std::vector<std::string> ChildEnvironment(
+    const std::vector<std::string>& unset,
+    const std::vector<std::pair<std::string, std::string>>& set) {
+  auto named = [](std::string_view entry, const std::string& name) {
+    return entry.size() > name.size() && entry.substr(0, name.size()) == name &&
+           entry[name.size()] == '=';
+  };
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view entry(*e);
     bool dropped = false;
-    for (const std::string& name : unset) {
-      dropped = dropped || (entry.size() > name.size() && entry.substr(0, name.size()) == name &&
-                            entry[name.size()] == '=');
-    }
+    for (const std::string& name : unset) dropped = dropped || named(entry, name);
+    for (const auto& [name, value] : set) dropped = dropped || named(entry, name);
     if (!dropped) env.emplace_back(entry);
   }
+  for (const auto& [name, value] : set) env.push_back(name + "=" + value);
   return env;
 }
 
@@ -57,7 +62,8 @@ bool ServiceLauncher::Start() {
   std::vector<std::string> args;
   args.push_back(m_options.executable.string());
   args.insert(args.end(), m_options.args.begin(), m_options.args.end());
-  std::vector<std::string> env = ChildEnvironment(m_options.unsetEnvironment);
+  std::vector<std::string> env =
+      ChildEnvironment(m_options.unsetEnvironment, m_options.setEnvironment);
   std::vector<char*> argv = CStrings(args);
   std::vector<char*> envp = CStrings(env);
 
@@ -85,6 +91,7 @@ bool ServiceLauncher::Start() {
     int status = 0;
     if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
       m_pid = -1;
+      m_exitStatus = StatusOf(status);
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -115,6 +122,15 @@ int ServiceLauncher::Stop() {
   ::waitpid(m_pid, &status, 0);
   m_pid = -1;
   return -1;
+}
+
+int ServiceLauncher::WaitForExit() {
+  if (m_pid <= 0) return m_exitStatus.value_or(-1);
+  int status = 0;
+  ::waitpid(m_pid, &status, 0);
+  m_pid = -1;
+  m_exitStatus = StatusOf(status);
+  return *m_exitStatus;
 }
 
 }  // namespace testsupport

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -21,8 +22,9 @@ class ServiceLauncher {
     std::filesystem::path outputFile;
     std::string readyPattern = R"(listening on http://[^\s]+:(\d+))";
     std::chrono::seconds startTimeout{20};
-    // Environment variables the child must not inherit.
+    // Environment variables the child must not inherit, and ones it gets set (name, value).
     std::vector<std::string> unsetEnvironment;
+    std::vector<std::pair<std::string, std::string>> setEnvironment;
   };
 
   explicit ServiceLauncher(Options options);
@@ -37,11 +39,15 @@ class ServiceLauncher {
   std::string Output() const;
   // SIGTERM, then the exit status (-1 when it had to be killed or ended by a signal).
   int Stop();
+  // Waits for a child expected to end on its own (also one that ended during Start); its exit
+  // status, -1 for a signal.
+  int WaitForExit();
 
  private:
   Options m_options;
   pid_t m_pid = -1;
   int m_port = -1;
+  std::optional<int> m_exitStatus;
 };
 
 }  // namespace testsupport

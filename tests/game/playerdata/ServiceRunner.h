@@ -1,9 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
-#include <sys/types.h>
+#include "support/ServiceLauncher.h"
 
 namespace playerdatatest {
 
@@ -33,8 +34,7 @@ class ServiceRunner {
   std::filesystem::path m_dir;
   std::filesystem::path m_config;
   std::filesystem::path m_output;
-  pid_t m_pid = -1;
-  int m_port = -1;
+  std::unique_ptr<testsupport::ServiceLauncher> m_launcher;
 };
 
 }  // namespace playerdatatest
