@@ -46,8 +46,9 @@ void RawReplyServer::Serve() {
     if (::poll(&waiting, 1, 20) <= 0) continue;
     const int connection = ::accept(m_listener, nullptr, nullptr);
     if (connection < 0) continue;
+    // Counted before answering, so a client that has its reply also sees the count.
+    ++m_accepted;
     Answer(connection);
-    ++m_served;
   }
 }
 

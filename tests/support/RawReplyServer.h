@@ -25,7 +25,7 @@ class RawReplyServer {
   int port() const { return m_port; }
   // "http://127.0.0.1:<port>" followed by `path`.
   std::string Url(const std::string& path = "") const;
-  int ConnectionsServed() const { return m_served.load(); }
+  int ConnectionsAccepted() const { return m_accepted.load(); }
 
  private:
   void Serve();
@@ -36,7 +36,7 @@ class RawReplyServer {
   int m_listener = -1;
   int m_port = 0;
   std::atomic<bool> m_stopping{false};
-  std::atomic<int> m_served{0};
+  std::atomic<int> m_accepted{0};
   std::thread m_thread;
 };
 

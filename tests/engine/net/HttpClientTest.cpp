@@ -207,7 +207,9 @@ TEST_F(HttpClientTest, BrokenExchangesAreFailuresWithoutABody) {
       EXPECT_THAT(result->error, Not(IsEmpty()));
       EXPECT_THAT(result->error, HasSubstr(c.expectInError));
     }
-    if (peer) EXPECT_EQ(peer->ConnectionsServed(), 2);
+    if (peer) {
+      EXPECT_EQ(peer->ConnectionsAccepted(), 2);
+    }
   }
   EXPECT_EQ(client.PendingCount(), 0u);
 }
