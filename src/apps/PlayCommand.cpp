@@ -1,11 +1,13 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "apps/CliChecks.h"
 #include "apps/Commands.h"
 #include "engine/app/Application.h"
 #include "engine/app/HeadlessDriver.h"
@@ -136,15 +138,18 @@ void AddPlayCommand(CLI::App& app) {
   play->add_flag("--fast", opts->fast, "Headless: run frames back to back instead of in real time");
   auto* seconds =
       play->add_option("--seconds", opts->seconds, "Seconds of game time to run (headless)")
-          ->check(CLI::PositiveNumber);
+          ->check(NumberIn(kMinSeconds, kMaxSeconds));
   play->add_option("--frames", opts->frames, "Frames to run (headless)")
-      ->check(CLI::PositiveNumber)
+      ->check(WholeNumberIn(1, kMaxFrames))
       ->excludes(seconds);
-  play->add_option("--seed", opts->seed, "Random seed");
+  play->add_option("--seed", opts->seed, "Random seed")
+      ->check(WholeNumberIn(0, std::numeric_limits<uint64_t>::max()));
   play->add_option("--dt", opts->dt, "Frame time in seconds (headless)")
-      ->check(CLI::PositiveNumber);
-  play->add_option("--data-dir", opts->dataDir, "Directory for device data");
-  play->add_option("--content-dir", opts->contentDir, "Content root (default: the build's)");
+      ->check(NumberIn(kMinDt, kMaxDt));
+  play->add_option("--data-dir", opts->dataDir, "Directory for device data")
+      ->check(NotEmpty("data directory"));
+  play->add_option("--content-dir", opts->contentDir, "Content root (default: the build's)")
+      ->check(NotEmpty("content directory"));
   play->add_option("--lang", opts->language,
                    "The device's system language: a name (Portuguese) or a locale (pt_BR)")
       ->check(CLI::Validator(CheckLanguage, "LANGUAGE"));

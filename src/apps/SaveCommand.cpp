@@ -15,6 +15,7 @@
 
 #include <google/protobuf/util/json_util.h>
 
+#include "apps/CliChecks.h"
 #include "apps/Commands.h"
 #include "engine/core/Paths.h"
 #include "engine/framework/DeviceDatabase.h"
@@ -200,7 +201,8 @@ void AddSaveCommand(CLI::App& app) {
   auto decode = std::make_shared<DecodeOptions>();
   CLI::App* dec = save->add_subcommand("decode", "Print a save record as JSON");
   dec->add_option("--data-dir", decode->dataDir,
-                  "Data directory whose device.db holds the record (default: the game's own)");
+                  "Data directory whose device.db holds the record (default: the game's own)")
+      ->check(NotEmpty("data directory"));
   dec->add_option("--text", decode->text, "The record's Base64 text itself");
   dec->callback([decode] { CommandResult() = RunDecode(*decode); });
 
@@ -209,7 +211,8 @@ void AddSaveCommand(CLI::App& app) {
       "encode", "Turn a JSON record into its Base64 text, or store it in a data directory");
   enc->add_option("file", encode->file, "JSON file of a PlayerData record");
   enc->add_option("--into-data-dir", encode->intoDataDir,
-                  "Write the record under \"playerData\" in this directory's device.db");
+                  "Write the record under \"playerData\" in this directory's device.db")
+      ->check(NotEmpty("data directory"));
   enc->callback([encode] { CommandResult() = RunEncode(*encode); });
 }
 
