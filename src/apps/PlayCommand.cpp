@@ -45,19 +45,19 @@ int64_t FramesToRun(const PlayOptions& o, float dt) {
   return static_cast<int64_t>(std::ceil(o.seconds / dt - 1e-6));
 }
 
-// Headless frames at a fixed dt. Paced, each frame waits for its slot on the wall clock, so
-// the game meets the outside world (the service's answers) as a player's device would; fast,
-// frames run back to back.
-int64_t RunFrames(engine::Application& app, engine::HeadlessDriver& driver, int64_t frames,
-                  bool paced) {
-  if (!paced) return driver.RunFrames(frames);
+// Headless frames at a fixed dt, until a start-up fault stops the game. Paced, each frame
+// waits for its slot on the wall clock, so the game meets the outside world (the service's
+// answers) as a player's device would; fast, frames run back to back.
+int64_t RunFrames(engine::Application& app, engine::HeadlessDriver& driver,
+                  const game::GameLauncher& launcher, int64_t frames, bool paced) {
   using Clock = std::chrono::steady_clock;
   const auto step =
       std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(driver.dt()));
   Clock::time_point next = Clock::now();
   int64_t ran = 0;
-  while (ran < frames && !app.IsQuitting()) {
+  while (ran < frames && !app.IsQuitting() && launcher.StartupError().empty()) {
     ran += driver.RunFrames(1);
+    if (!paced) continue;
     next += step;
     std::this_thread::sleep_until(next);
   }
@@ -102,7 +102,7 @@ int RunPlay(const PlayOptions& o) {
             << driver.dt() << (o.fast ? ", as fast as possible" : ", in real time") << ", seed "
             << o.seed << ", screen " << engine::Screen::width() << "x" << engine::Screen::height()
             << "\n";
-  const int64_t ran = RunFrames(app, driver, FramesToRun(o, driver.dt()), !o.fast);
+  const int64_t ran = RunFrames(app, driver, *launcher, FramesToRun(o, driver.dt()), !o.fast);
   const std::string reached(launcher->CurrentProcedureName());
   const std::string startupError = launcher->StartupError();
   app.Quit();

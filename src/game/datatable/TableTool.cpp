@@ -56,7 +56,7 @@ bool ReadWholeFile(const fs::path& file, std::string* bytes, std::string* error)
   std::error_code ec;
   const fs::file_status status = fs::status(file, ec);
   if (ec || !fs::exists(status)) {
-    *error = fmt::format("{}: no such file", file.string());
+    *error = fmt::format("{}: cannot open the file: no such file", file.string());
     return false;
   }
   if (!fs::is_regular_file(status)) {
