@@ -308,9 +308,12 @@ TEST(MapEntityMgrTest, ContentFaultsStopInitNamingTheElement) {
        "AreaPos row of position 3 has no mark on the map"},
       {"an area unlock point outside the areas",
        [](nlohmann::json& s) {
-         s["objects"].push_back(
-             {{"name", "AreaGate"},
-              {"components", {{{"type", "AreaUnlockBev"}, {"id", "gate"}, {"areaIndex", 5}, {"bIsAdv", false}}}}});
+         s["objects"].push_back({{"name", "AreaGate"},
+                                 {"components",
+                                  {{{"type", "AreaUnlockBev"},
+                                    {"id", "gate"},
+                                    {"areaIndex", 5},
+                                    {"bIsAdv", false}}}}});
          Named(s, "Map")["components"][0]["arrAreaUnlockBev"] = {{{"ref", "gate"}}};
        },
        "area unlock point 'AreaGate' names area 5, outside the 2 areas"},
