@@ -106,7 +106,19 @@ std::string ToJson(const Msg::PlayerData& record) {
   return json;
 }
 
+// A save record in JSON is a few kilobytes; a device, a FIFO or a huge file is refused before
+// it is read (a device may never end, a FIFO waits for a writer).
+constexpr uintmax_t kMaxRecordFileBytes = 16u << 20;
+
 std::string ReadFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    throw SaveCommandError{"'" + path.string() + "' is not a regular file"};
+  if (const uintmax_t size = std::filesystem::file_size(path, ec);
+      !ec && size > kMaxRecordFileBytes)
+    throw SaveCommandError{"'" + path.string() +
+                           "' is larger than the 16 MiB a record file may have"};
   std::ifstream in(path, std::ios::binary);
   if (!in) throw SaveCommandError{"cannot read '" + path.string() + "': " + std::strerror(errno)};
   std::ostringstream text;

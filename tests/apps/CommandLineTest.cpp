@@ -147,6 +147,8 @@ TEST_F(CommandLineTest, TableToolRefusesFilesInOneLine) {
       {{"table", "compile", copy, "-o", fifo}, fifo + " is a FIFO; the output must be"},
       {{"table", "compile", copy, "-o", (dir / "link.bytes").string()}, "is a symbolic link"},
       {{"table", "compile", copy, "-o", copy}, copy + " is also an input"},
+      {{"save", "encode", "/dev/zero"}, "'/dev/zero' is not a regular file"},
+      {{"save", "encode", folder}, "'" + folder + "' is not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
