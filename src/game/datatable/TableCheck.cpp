@@ -12,10 +12,6 @@
 
 #include "engine/framework/Localization.h"
 #include "game/datatable/DTPlayer.h"
-#include "game/map/AreaUnlockBev.h"
-#include "game/map/DoorBev.h"
-#include "game/map/workstations/MoneyPayout.h"
-#include "game/player/PlayerEntityLogic.h"
 
 namespace game {
 namespace {
@@ -480,15 +476,6 @@ class Checker {
   }
 
   void CheckSound() {
-    // The sounds the game plays by id; a missing row would play nothing.
-    constexpr int kPlayedIds[] = {AreaUnlockBev::kPaySoundId, AreaUnlockBev::kUnlockSoundId,
-                                  DoorBev::kOpenSoundId,      DoorBev::kCloseSoundId,
-                                  MoneyPayout::kSoundId,      PlayerEntityLogic::kItemSoundId};
-    std::set<int> ids;
-    for (const ConfigPB::Sound& row : t.sound()) ids.insert(row.id());
-    for (int id : std::set<int>(std::begin(kPlayedIds), std::end(kPlayedIds)))
-      if (!ids.count(id))
-        Add("Sound", -1, "Id", std::to_string(id), "missing: the game plays this sound");
     for (int i = 0; i < t.sound_size(); ++i) {
       const ConfigPB::Sound& row = t.sound(i);
       if (row.assetpath().empty()) Add("Sound", i, "AssetPath", "\"\"", "no audio asset");

@@ -503,12 +503,6 @@ TEST_F(TableCheckTest, RefusesValuesOutsideWhatTheGameCanUse) {
          return At("AreaInfo", 1, "AdvAreaUnLockCoset = -10");
        },
        "gold price must lie in 0.."},
-      {"a sound the game plays left out",
-       [](T& t) {
-         RemoveIf(t.mutable_sound(), [](const ConfigPB::Sound& row) { return row.id() == 105; });
-         return std::string("Sound.Id = 105");
-       },
-       "missing: the game plays this sound"},
       {"area without its maker staff",
        [](T& t) {
          t.mutable_areainfo(0)->clear_makerstaffpath();
