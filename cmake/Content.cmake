@@ -8,7 +8,9 @@ add_custom_target(content_sync ALL
 
 # The configuration table: content/DataTable/*.json (protobuf JSON of ConfigPB.Table, one file
 # per row kind) compiled by `stackworks table compile` into DataTable/all.bytes, then checked
-# with the same rules the game applies at start-up, so a broken table fails the build.
+# with the same rules the game applies at start-up, and against the content it ships with
+# (asset files, and the map scene checked as the game checks it before building the map), so
+# a broken table, or a scene and a table that do not fit, fail the build.
 # `stackworks` depends on content_sync, so the tables get a target of their own that depends
 # on `stackworks`, never the other way round.
 file(GLOB STACKWORKS_TABLE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/DataTable/*.json)
@@ -19,7 +21,8 @@ if(STACKWORKS_TABLE_SOURCES)
     COMMAND $<TARGET_FILE:stackworks> table compile ${STACKWORKS_TABLE_SOURCES}
             -o ${STACKWORKS_TABLE_BYTES}
     COMMAND $<TARGET_FILE:stackworks> table check ${STACKWORKS_TABLE_BYTES}
-    DEPENDS ${STACKWORKS_TABLE_SOURCES} stackworks
+            --content-dir ${PROJECT_SOURCE_DIR}/content
+    DEPENDS ${STACKWORKS_TABLE_SOURCES} ${PROJECT_SOURCE_DIR}/content/Scenes/Game.json stackworks
     COMMENT "Compiling the configuration table"
     VERBATIM)
   add_custom_target(content_tables ALL DEPENDS ${STACKWORKS_TABLE_BYTES})

@@ -1,11 +1,13 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "apps/CliChecks.h"
 #include "apps/Commands.h"
 #include "engine/app/Application.h"
 #include "engine/app/HeadlessDriver.h"
@@ -43,19 +45,19 @@ int64_t FramesToRun(const PlayOptions& o, float dt) {
   return static_cast<int64_t>(std::ceil(o.seconds / dt - 1e-6));
 }
 
-// Headless frames at a fixed dt. Paced, each frame waits for its slot on the wall clock, so
-// the game meets the outside world (the service's answers) as a player's device would; fast,
-// frames run back to back.
-int64_t RunFrames(engine::Application& app, engine::HeadlessDriver& driver, int64_t frames,
-                  bool paced) {
-  if (!paced) return driver.RunFrames(frames);
+// Headless frames at a fixed dt, until a start-up fault stops the game. Paced, each frame
+// waits for its slot on the wall clock, so the game meets the outside world (the service's
+// answers) as a player's device would; fast, frames run back to back.
+int64_t RunFrames(engine::Application& app, engine::HeadlessDriver& driver,
+                  const game::GameLauncher& launcher, int64_t frames, bool paced) {
   using Clock = std::chrono::steady_clock;
   const auto step =
       std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(driver.dt()));
   Clock::time_point next = Clock::now();
   int64_t ran = 0;
-  while (ran < frames && !app.IsQuitting()) {
+  while (ran < frames && !app.IsQuitting() && launcher.StartupError().empty()) {
     ran += driver.RunFrames(1);
+    if (!paced) continue;
     next += step;
     std::this_thread::sleep_until(next);
   }
@@ -100,7 +102,7 @@ int RunPlay(const PlayOptions& o) {
             << driver.dt() << (o.fast ? ", as fast as possible" : ", in real time") << ", seed "
             << o.seed << ", screen " << engine::Screen::width() << "x" << engine::Screen::height()
             << "\n";
-  const int64_t ran = RunFrames(app, driver, FramesToRun(o, driver.dt()), !o.fast);
+  const int64_t ran = RunFrames(app, driver, *launcher, FramesToRun(o, driver.dt()), !o.fast);
   const std::string reached(launcher->CurrentProcedureName());
   const std::string startupError = launcher->StartupError();
   app.Quit();
@@ -136,15 +138,18 @@ void AddPlayCommand(CLI::App& app) {
   play->add_flag("--fast", opts->fast, "Headless: run frames back to back instead of in real time");
   auto* seconds =
       play->add_option("--seconds", opts->seconds, "Seconds of game time to run (headless)")
-          ->check(CLI::PositiveNumber);
+          ->check(NumberIn(kMinSeconds, kMaxSeconds));
   play->add_option("--frames", opts->frames, "Frames to run (headless)")
-      ->check(CLI::PositiveNumber)
+      ->check(WholeNumberIn(1, kMaxFrames))
       ->excludes(seconds);
-  play->add_option("--seed", opts->seed, "Random seed");
+  play->add_option("--seed", opts->seed, "Random seed")
+      ->check(WholeNumberIn(0, std::numeric_limits<uint64_t>::max()));
   play->add_option("--dt", opts->dt, "Frame time in seconds (headless)")
-      ->check(CLI::PositiveNumber);
-  play->add_option("--data-dir", opts->dataDir, "Directory for device data");
-  play->add_option("--content-dir", opts->contentDir, "Content root (default: the build's)");
+      ->check(NumberIn(kMinDt, kMaxDt));
+  play->add_option("--data-dir", opts->dataDir, "Directory for device data")
+      ->check(NotEmpty("data directory"));
+  play->add_option("--content-dir", opts->contentDir, "Content root (default: the build's)")
+      ->check(NotEmpty("content directory"));
   play->add_option("--lang", opts->language,
                    "The device's system language: a name (Portuguese) or a locale (pt_BR)")
       ->check(CLI::Validator(CheckLanguage, "LANGUAGE"));

@@ -15,6 +15,7 @@
 
 #include <google/protobuf/util/json_util.h>
 
+#include "apps/CliChecks.h"
 #include "apps/Commands.h"
 #include "engine/core/Paths.h"
 #include "engine/framework/DeviceDatabase.h"
@@ -105,7 +106,19 @@ std::string ToJson(const Msg::PlayerData& record) {
   return json;
 }
 
+// A save record in JSON is a few kilobytes; a device, a FIFO or a huge file is refused before
+// it is read (a device may never end, a FIFO waits for a writer).
+constexpr uintmax_t kMaxRecordFileBytes = 16u << 20;
+
 std::string ReadFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    throw SaveCommandError{"'" + path.string() + "' is not a regular file"};
+  if (const uintmax_t size = std::filesystem::file_size(path, ec);
+      !ec && size > kMaxRecordFileBytes)
+    throw SaveCommandError{"'" + path.string() +
+                           "' is larger than the 16 MiB a record file may have"};
   std::ifstream in(path, std::ios::binary);
   if (!in) throw SaveCommandError{"cannot read '" + path.string() + "': " + std::strerror(errno)};
   std::ostringstream text;
@@ -200,7 +213,8 @@ void AddSaveCommand(CLI::App& app) {
   auto decode = std::make_shared<DecodeOptions>();
   CLI::App* dec = save->add_subcommand("decode", "Print a save record as JSON");
   dec->add_option("--data-dir", decode->dataDir,
-                  "Data directory whose device.db holds the record (default: the game's own)");
+                  "Data directory whose device.db holds the record (default: the game's own)")
+      ->check(NotEmpty("data directory"));
   dec->add_option("--text", decode->text, "The record's Base64 text itself");
   dec->callback([decode] { CommandResult() = RunDecode(*decode); });
 
@@ -209,7 +223,8 @@ void AddSaveCommand(CLI::App& app) {
       "encode", "Turn a JSON record into its Base64 text, or store it in a data directory");
   enc->add_option("file", encode->file, "JSON file of a PlayerData record");
   enc->add_option("--into-data-dir", encode->intoDataDir,
-                  "Write the record under \"playerData\" in this directory's device.db");
+                  "Write the record under \"playerData\" in this directory's device.db")
+      ->check(NotEmpty("data directory"));
   enc->callback([encode] { CommandResult() = RunEncode(*encode); });
 }
 

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "apps/CliChecks.h"
 #include "apps/Commands.h"
 #include "engine/app/Application.h"
 #include "engine/app/FrameStep.h"
@@ -133,7 +135,9 @@ int RunSim(const SimOptions& o) {
   Milestones milestones;
   const auto wallStart = std::chrono::steady_clock::now();
   int64_t ran = 0;
-  while (ran < frames && !app.IsQuitting()) {
+  // A start-up fault (a broken table, a map that does not fit it) ends the run: nothing
+  // after it would be the game.
+  while (ran < frames && !app.IsQuitting() && launcher->StartupError().empty()) {
     ran += driver.RunFrames(1);
     milestones.Check(static_cast<double>(ran) * driver.dt());
     if (!o.quiet && (ran % framesPerMinute == 0 || ran == frames))
@@ -173,8 +177,9 @@ int RunSim(const SimOptions& o) {
               << "; gold " << end.gold << ", total gold " << end.totalGold << ", "
               << end.unlockedPositions.size() << " positions, " << end.areaUnlocks.size()
               << " area halves, " << engine::Log::ErrorCount() << " errors" << std::endl;
-    if (!startupError.empty()) std::cout << "Start-up stopped: " << startupError << "\n";
   }
+  if (!startupError.empty())
+    std::cerr << "stackworks sim: start-up stopped: " << startupError << "\n";
   if (!o.reportFile.empty() && !WriteReport(o.reportFile, report)) {
     std::cerr << "stackworks sim: cannot write the report file " << o.reportFile << "\n";
     return 2;
@@ -190,12 +195,16 @@ void AddSimCommand(CLI::App& app) {
       app.add_subcommand("sim", "Run the game headless, as fast as possible, played by a bot");
   sim->add_option("--seconds", opts->seconds, "Seconds of game time to play")
       ->required()
-      ->check(CLI::PositiveNumber);
-  sim->add_option("--seed", opts->seed, "Random seed");
-  sim->add_option("--dt", opts->dt, "Frame time in seconds")->check(CLI::PositiveNumber);
-  sim->add_option("--data-dir", opts->dataDir, "Directory for device data");
-  sim->add_option("--content-dir", opts->contentDir, "Content root (default: the build's)");
-  sim->add_option("--report", opts->reportFile, "Write a JSON report of the run to this file");
+      ->check(NumberIn(kMinSeconds, kMaxSeconds));
+  sim->add_option("--seed", opts->seed, "Random seed")
+      ->check(WholeNumberIn(0, std::numeric_limits<uint64_t>::max()));
+  sim->add_option("--dt", opts->dt, "Frame time in seconds")->check(NumberIn(kMinDt, kMaxDt));
+  sim->add_option("--data-dir", opts->dataDir, "Directory for device data")
+      ->check(NotEmpty("data directory"));
+  sim->add_option("--content-dir", opts->contentDir, "Content root (default: the build's)")
+      ->check(NotEmpty("content directory"));
+  sim->add_option("--report", opts->reportFile, "Write a JSON report of the run to this file")
+      ->check(NotEmpty("report file"));
   sim->add_flag("--quiet", opts->quiet, "No progress lines and no console log");
   sim->callback([opts]() { CommandResult() = RunSim(*opts); });
 }

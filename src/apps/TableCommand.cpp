@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/CliChecks.h"
 #include "apps/Commands.h"
 #include "game/datatable/TableTool.h"
 
@@ -13,6 +14,7 @@ struct TableArgs {
   std::vector<std::string> files;
   std::string output;
   std::string table;
+  std::string contentDir;
 };
 
 std::vector<std::filesystem::path> ToPaths(const std::vector<std::string>& files) {
@@ -46,8 +48,15 @@ void AddTableCommand(CLI::App& app) {
   CLI::App* check = table->add_subcommand(
       "check", "Check every rule the game relies on; one line per violation, exit 1 on any");
   check->add_option("table", args->table, "the binary table (all.bytes)")->required();
-  check->callback(
-      [args] { CommandResult() = game::TableTool::RunCheck(args->table, std::cout, std::cerr); });
+  check
+      ->add_option("--content-dir", args->contentDir,
+                   "also check the table against this content root: its asset files and the "
+                   "map scene, as the game does at start-up")
+      ->check(NotEmpty("content directory"));
+  check->callback([args] {
+    CommandResult() =
+        game::TableTool::RunCheck(args->table, std::cout, std::cerr, args->contentDir);
+  });
 }
 
 }  // namespace apps

@@ -1,5 +1,6 @@
 #include "game/datatable/TableCheck.h"
 
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -44,6 +45,25 @@ std::string ModuleText(int module) {
 // Effects some part of the game reads for every area; BuffEffectCollectCoins has no reader.
 constexpr int kReadEffectCount = ConfigPB::BuffEffectCollectCoins;
 
+// Bounds of the columns the game reads. They leave designers wide room while keeping
+// numbers out of what breaks the game: output grids that cannot be allocated, intervals
+// of days, speeds that never arrive.
+constexpr int kMaxIntervalMs = 3'600'000;  // an hour
+constexpr int kMaxGridSide = 100;          // cells along one side of an output pile
+constexpr int kMaxGridCells = 10'000;
+constexpr int kMaxItemsPerCycle = 100;
+constexpr int kMaxStackSpace = 1000;
+constexpr float kMaxItemSize = 10.0f;  // metres
+
+bool IsItemType(int type) {
+  return type >= ConfigPB::NorItem && type < ConfigPB::ItemMax;
+}
+
+// A float in [lo, hi]; NaN is in no range.
+bool InClosed(float v, float lo, float hi) {
+  return v >= lo && v <= hi;
+}
+
 class Checker {
  public:
   explicit Checker(const ConfigPB::Table& table) : t(table) {}
@@ -68,6 +88,14 @@ class Checker {
   }
   bool IsArea(int id) const { return areas.count(id) > 0; }
 
+  // One integer column against its bounds, with the rule named in the designer's terms.
+  void Range(const char* kind, int row, const char* field, int64_t value, int64_t lo, int64_t hi,
+             const char* what) {
+    if (value >= lo && value <= hi) return;
+    Add(kind, row, field, std::to_string(value),
+        fmt::format("{} must lie in {}..{}", what, lo, hi));
+  }
+
   void CheckAreaInfo() {
     const int n = t.areainfo_size();
     if (n == 0) Add("AreaInfo", -1, "AreaID", "(none)", "the table has no area; area 0 is needed");
@@ -83,7 +111,20 @@ class Checker {
       } else {
         areas.insert(id);
       }
+      const ConfigPB::AreaInfo& row = t.areainfo(i);
+      Range("AreaInfo", i, "NorAreaUnLockCost", row.norareaunlockcost(), 0, 1'000'000,
+            "the advanced items handed in");
+      Range("AreaInfo", i, "AdvAreaUnLockCoset", row.advareaunlockcoset(), 0,
+            std::numeric_limits<int32_t>::max(), "the gold price");
+      CheckStaffPaths(i, row);
     }
+  }
+
+  // Of the staff and coffee assets, the game shows maker staff so far; the carrying staff and
+  // the coffee cup are not built yet, and their columns are not read.
+  void CheckStaffPaths(int i, const ConfigPB::AreaInfo& row) {
+    if (row.makerstaffpath().empty())
+      Add("AreaInfo", i, "MakerStaffPath", "\"\"", "no asset: the area's maker staff show it");
   }
 
   void CollectGlobalKeys() {
@@ -108,9 +149,16 @@ class Checker {
       if (row.size_size() < 3) {
         Add("Item", i, "Size", List(row.size()),
             "needs 3 elements (length along a stack row, width, height of one item)");
-      } else if (row.size(0) <= 0.0f || row.size(2) <= 0.0f) {
+      } else if (!(row.size(0) > 0.0f) || !(row.size(2) > 0.0f)) {
         Add("Item", i, "Size", List(row.size()),
             "length (element 0) and height (element 2) must be above 0");
+      } else {
+        for (float v : row.size())
+          if (!InClosed(v, 0.0f, kMaxItemSize)) {
+            Add("Item", i, "Size", List(row.size()),
+                fmt::format("every extent must lie in 0..{} (metres)", kMaxItemSize));
+            break;
+          }
       }
       if (row.meshassetpath().empty()) Add("Item", i, "MeshAssetPath", "\"\"", "no mesh asset");
       if (row.normaterialassetpath().empty())
@@ -142,26 +190,62 @@ class Checker {
       if (row.unlockcost_size() > 2) {
         Add("AreaPos", i, "UnLockCost", List(row.unlockcost()),
             "at most two elements (none or one: open from the start; two: ad flag, gold price)");
-      } else if (row.unlockcost_size() == 2 && row.unlockcost(0) != 1 && row.unlockcost(1) < 0) {
+      } else if (row.unlockcost_size() == 2 && row.unlockcost(0) != 0 && row.unlockcost(0) != 1) {
+        Add("AreaPos", i, "UnLockCost", List(row.unlockcost()),
+            "element 0 is the kind: 0 for a gold price, 1 for a rewarded ad");
+      } else if (row.unlockcost_size() == 2 && row.unlockcost(0) == 0 && row.unlockcost(1) < 0) {
         Add("AreaPos", i, "UnLockCost", List(row.unlockcost()), "gold price below 0");
       }
-      if (row.outxyz_size() != 0 && row.outxyz_size() != 3) {
-        Add("AreaPos", i, "OutXYZ", List(row.outxyz()), "needs three elements (x, y, z) or none");
-      } else if (row.outxyz_size() == 3 &&
-                 (row.outxyz(0) <= 0 || row.outxyz(1) <= 0 || row.outxyz(2) <= 0)) {
-        Add("AreaPos", i, "OutXYZ", List(row.outxyz()), "grid sizes must be above 0");
-      }
-      if (row.pitchspeed() < 0)
-        Add("AreaPos", i, "PitchSpeed", std::to_string(row.pitchspeed()), "interval below 0");
-      if (!ConfigPB::ItemType_IsValid(row.pitchcosttype()) ||
-          row.pitchcosttype() == ConfigPB::ItemMax)
+      CheckOutputGrid(i, row);
+      Range("AreaPos", i, "PitchSpeed", row.pitchspeed(), 0, kMaxIntervalMs,
+            "the interval in milliseconds");
+      if (!IsItemType(row.pitchproptype()))
+        Add("AreaPos", i, "PitchPropType", ItemTypeText(row.pitchproptype()),
+            "must be NorItem, AdvItem or Money");
+      Range("AreaPos", i, "PitchPropCount", row.pitchpropcount(), 0, kMaxItemsPerCycle,
+            "the items put out per cycle");
+      if (row.pitchproptype() == ConfigPB::Money)
+        Range("AreaPos", i, "PitchMoneySingleValue", row.pitchmoneysinglevalue(), 1, 1'000'000,
+              "a position that puts out money: the gold of one money item");
+      else
+        Range("AreaPos", i, "PitchMoneySingleValue", row.pitchmoneysinglevalue(), 0, 1'000'000,
+              "the gold of one money item");
+      if (!IsItemType(row.pitchcosttype()))
         Add("AreaPos", i, "PitchCostType", ItemTypeText(row.pitchcosttype()),
             "must be NorItem, AdvItem or Money");
+      Range("AreaPos", i, "PitchCostCount", row.pitchcostcount(), 0, kMaxItemsPerCycle,
+            "the items consumed per output");
+      // 0 or less switches laziness or coffee off, so only the top is bounded.
+      Range("AreaPos", i, "BelazyInterval", row.belazyinterval(),
+            std::numeric_limits<int32_t>::min(), kMaxIntervalMs, "the interval in milliseconds");
+      Range("AreaPos", i, "CoffeeInterval", row.coffeeinterval(),
+            std::numeric_limits<int32_t>::min(), kMaxIntervalMs, "the interval in milliseconds");
       if (!row.unlocktip().empty() && !globalKeys.count(row.unlocktip()))
         Add("AreaPos", i, "UnlockTip", Quoted(row.unlocktip()),
             "no Localization key of this name in module Global");
     }
     CheckDependencies(first);
+  }
+
+  // The output pile is allocated cell by cell, so its grid is bounded on each side and whole.
+  void CheckOutputGrid(int i, const ConfigPB::AreaPos& row) {
+    if (row.outxyz_size() == 0) return;
+    if (row.outxyz_size() != 3) {
+      Add("AreaPos", i, "OutXYZ", List(row.outxyz()), "needs three elements (x, y, z) or none");
+      return;
+    }
+    int64_t cells = 1;
+    for (int v : row.outxyz()) {
+      if (v <= 0 || v > kMaxGridSide) {
+        Add("AreaPos", i, "OutXYZ", List(row.outxyz()),
+            fmt::format("grid sizes must lie in 1..{}", kMaxGridSide));
+        return;
+      }
+      cells *= v;
+    }
+    if (cells > kMaxGridCells)
+      Add("AreaPos", i, "OutXYZ", List(row.outxyz()),
+          fmt::format("the grid holds {} cells; at most {}", cells, kMaxGridCells));
   }
 
   void CheckDependencies(const std::unordered_map<int, int>& rowOf) {
@@ -207,6 +291,8 @@ class Checker {
         continue;
       }
       if (row.cost() < 0) Add("Buff", i, "Cost", std::to_string(row.cost()), "price below 0");
+      if (row.buffvalue() < 0)
+        Add("Buff", i, "BuffValue", std::to_string(row.buffvalue()), "effect value below 0");
       tracks[{row.areaid(), row.effecttype()}].push_back(i);
     }
     for (const auto& [key, rows] : tracks) CheckTrack(key.first, key.second, rows);
@@ -249,8 +335,10 @@ class Checker {
                         it->second));
       if (!IsArea(row.area()))
         Add("ItemStack", i, "Area", std::to_string(row.area()), "no AreaInfo row has this area");
-      if (row.normax() <= 0)
-        Add("ItemStack", i, "NorMax", std::to_string(row.normax()), "column space must be above 0");
+      if (row.bufflevel() < 0)
+        Add("ItemStack", i, "BuffLevel", std::to_string(row.bufflevel()),
+            "capacity levels start at 0");
+      Range("ItemStack", i, "NorMax", row.normax(), 1, kMaxStackSpace, "the column space");
       if (row.norspace() <= 0)
         Add("ItemStack", i, "NorSpace", std::to_string(row.norspace()),
             "item space must be above 0");
@@ -293,9 +381,11 @@ class Checker {
       switch (DTPlayer::KindOf(*key)) {
         case DTPlayer::ValueKind::Int:
         case DTPlayer::ValueKind::Time:
-          if (!DTPlayer::ParseInt(row.value()))
+          if (const auto value = DTPlayer::ParseInt(row.value()); !value)
             Add("Player", i, "Value", Quoted(row.value()),
                 fmt::format("{} needs a decimal 32-bit integer", row.key()));
+          else
+            CheckPlayerRange(i, *key, *value);
           break;
         case DTPlayer::ValueKind::String:
           if (row.value().empty())
@@ -311,6 +401,45 @@ class Checker {
       if (!first.count(name))
         Add("Player", -1, "Key", Quoted(name), "missing: the game reads this key");
     }
+  }
+
+  // What each numeric setting means to the game, and the values it can work with.
+  void CheckPlayerRange(int i, DTPlayer::DTPlayerValueKey key, int value) {
+    using Key = DTPlayer::DTPlayerValueKey;
+    struct Bound {
+      int64_t lo, hi;
+      const char* what;
+    };
+    Bound bound{0, 0, nullptr};
+    switch (key) {
+      case Key::MoveSpeed:
+        bound = {1, 10'000, "the player's move speed"};
+        break;
+      case Key::PlayerGiveItemSpeed:
+      case Key::StaffGiveItemSpeed:
+        bound = {1, 60'000, "the milliseconds between two items handed over"};
+        break;
+      case Key::InitMoney:
+        bound = {0, 1'000'000'000, "the gold of the first money pile"};
+        break;
+      case Key::NorItemCreateFlySpeed:
+      case Key::NorItemToCarryFlySpeed:
+      case Key::NorItemToPlayerFlySpeed:
+      case Key::AdvItemToPlayerFlySpeed:
+      case Key::MoneyToPlayerFlySpeed:
+        bound = {1, 1000, "an item's flight speed"};
+        break;
+      case Key::MoneyCreateAniTime:
+      case Key::PickUpMoneyInterval:
+        bound = {0, 60'000, "the time in milliseconds"};
+        break;
+      default:
+        return;
+    }
+    const std::string name(DTPlayer::KeyName(key));
+    if (value < bound.lo || value > bound.hi)
+      Add("Player", i, "Value", Quoted(std::to_string(value)),
+          fmt::format("{} ({}) must lie in {}..{}", name, bound.what, bound.lo, bound.hi));
   }
 
   void CheckLocalization() {
@@ -350,9 +479,9 @@ class Checker {
     for (int i = 0; i < t.sound_size(); ++i) {
       const ConfigPB::Sound& row = t.sound(i);
       if (row.assetpath().empty()) Add("Sound", i, "AssetPath", "\"\"", "no audio asset");
-      if (row.volume() < 0.0f || row.volume() > 1.0f)
+      if (!InClosed(row.volume(), 0.0f, 1.0f))
         Add("Sound", i, "Volume", fmt::format("{}", row.volume()), "must lie in 0..1");
-      if (row.spatialblend() < 0.0f || row.spatialblend() > 1.0f)
+      if (!InClosed(row.spatialblend(), 0.0f, 1.0f))
         Add("Sound", i, "SpatialBlend", fmt::format("{}", row.spatialblend()), "must lie in 0..1");
     }
   }
@@ -363,10 +492,72 @@ class Checker {
   std::vector<TableViolation> out;
 };
 
+class AssetChecker {
+ public:
+  AssetChecker(const ConfigPB::Table& table, const std::filesystem::path& root)
+      : t(table), root(root) {}
+
+  std::vector<TableViolation> Run() {
+    for (int i = 0; i < t.areainfo_size(); ++i) {
+      const ConfigPB::AreaInfo& row = t.areainfo(i);
+      Need("AreaInfo", i, "MakerStaffPath", row.makerstaffpath());
+    }
+    for (int i = 0; i < t.item_size(); ++i) {
+      const ConfigPB::Item& row = t.item(i);
+      Need("Item", i, "MeshAssetPath", row.meshassetpath());
+      Need("Item", i, "NorMaterialAssetPath", row.normaterialassetpath());
+      Need("Item", i, "AdvMaterialAssetPath", row.advmaterialassetpath());
+    }
+    for (int i = 0; i < t.player_size(); ++i)
+      if (t.player(i).key() == DTPlayer::KeyName(DTPlayer::DTPlayerValueKey::EntityPath))
+        Need("Player", i, "Value", t.player(i).value());
+    for (int i = 0; i < t.sound_size(); ++i) Need("Sound", i, "AssetPath", t.sound(i).assetpath());
+    return std::move(out);
+  }
+
+ private:
+  // Empty paths are the row check's to report.
+  void Need(const char* kind, int row, const char* field, const std::string& assetPath) {
+    if (assetPath.empty()) return;
+    const std::filesystem::path file = TableCheck::AssetFile(root, assetPath);
+    std::error_code ec;
+    if (file.empty())
+      out.push_back({kind, row, field, Quoted(assetPath),
+                     "not an asset path under the content root (absolute or climbing)"});
+    else if (!std::filesystem::is_regular_file(file, ec))
+      out.push_back({kind, row, field, Quoted(assetPath),
+                     fmt::format("no asset file {} under the content root {}",
+                                 file.lexically_relative(root).string(), root.string())});
+  }
+
+  const ConfigPB::Table& t;
+  const std::filesystem::path& root;
+  std::vector<TableViolation> out;
+};
+
 }  // namespace
 
 std::vector<TableViolation> TableCheck::Run(const ConfigPB::Table& table) {
   return Checker(table).Run();
+}
+
+std::filesystem::path TableCheck::AssetFile(const std::filesystem::path& contentRoot,
+                                            std::string_view assetPath) {
+  constexpr std::string_view kPrefix = "Assets/";
+  if (assetPath.substr(0, kPrefix.size()) == kPrefix) assetPath.remove_prefix(kPrefix.size());
+  const std::filesystem::path rel = std::filesystem::path(assetPath).lexically_normal();
+  if (rel.empty() || rel.is_absolute()) return {};
+  for (const auto& part : rel)
+    if (part == "..") return {};
+  std::filesystem::path file = contentRoot / rel;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec) && !file.has_extension()) file += ".json";
+  return file;
+}
+
+std::vector<TableViolation> TableCheck::CheckAssets(const ConfigPB::Table& table,
+                                                    const std::filesystem::path& contentRoot) {
+  return AssetChecker(table, contentRoot).Run();
 }
 
 }  // namespace game

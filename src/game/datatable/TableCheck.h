@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "PbDataTable.pb.h"
@@ -16,6 +18,17 @@ namespace game {
 class TableCheck {
  public:
   static std::vector<TableViolation> Run(const ConfigPB::Table& table);
+
+  // Every asset the table names that the game loads (the player and maker staff prefabs,
+  // item meshes and materials, sounds) is a file under `contentRoot`, resolved as the game resolves
+  // it
+  // ("Assets/" dropped, "<name>.json" for a name without extension).
+  // The file an asset path names under `contentRoot`, as the resource manager finds it; empty
+  // when the path is empty, absolute or climbs out of the root.
+  static std::filesystem::path AssetFile(const std::filesystem::path& contentRoot,
+                                         std::string_view assetPath);
+  static std::vector<TableViolation> CheckAssets(const ConfigPB::Table& table,
+                                                 const std::filesystem::path& contentRoot);
 };
 
 }  // namespace game

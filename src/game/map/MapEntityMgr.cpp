@@ -25,6 +25,7 @@
 #include "game/map/MapEntityMark.h"
 #include "game/map/MapEntityRoot.h"
 #include "game/map/MapEntityTypeTable.h"
+#include "game/map/MapSceneCheck.h"
 #include "game/map/MapUnLockUiBev.h"
 #include "game/map/UnlockEffectData.h"
 #include "game/map/UnlockEffectLogic.h"
@@ -83,9 +84,15 @@ MapEntityMgr::~MapEntityMgr() {
 void MapEntityMgr::Init() {
   MapEntityRoot* root = MapEntityRoot::Instance();
   if (!root) ContentError("no MapEntityRoot in the loaded scenes");
+  // Checked whole before anything is built, so a scene that does not fit the table leaves
+  // no half-built registry behind.
+  const int areaCount = DTAreaInfo::Instance()->BigAreaCount();
+  const std::vector<std::string> faults =
+      MapSceneCheck::Run(*root, DTAreaPos::Instance()->dicAreaPos(), areaCount);
+  if (!faults.empty()) throw std::runtime_error(fmt::format("{}", fmt::join(faults, "; ")));
   s_instance = this;
   m_root = root;
-  m_areaCount = DTAreaInfo::Instance()->BigAreaCount();
+  m_areaCount = areaCount;
   dicMapNorEntityTypeLogic.assign(static_cast<size_t>(m_areaCount), TypeLists{});
   dicMapAdvEntityTypeLogic.assign(static_cast<size_t>(m_areaCount), TypeLists{});
   IndexScene(*root);

@@ -22,12 +22,12 @@
 #include "game/player/MapItemRendererMgr.h"
 #include "game/player/PlayerComponents.h"
 #include "game/procedure/GameEntry.h"
-#include "game/staff/MakerStaffSpawner.h"
-#include "game/staff/StaffComponents.h"
 #include "game/procedure/ProcedureChangeScene.h"
 #include "game/procedure/ProcedureLaunch.h"
 #include "game/procedure/ProcedureLoadDataTable.h"
 #include "game/procedure/ProcedureTestGame.h"
+#include "game/staff/MakerStaffSpawner.h"
+#include "game/staff/StaffComponents.h"
 
 namespace game {
 namespace {
@@ -181,9 +181,12 @@ std::string_view GameLauncher::CurrentProcedureName() const {
 
 std::string GameLauncher::StartupError() const {
   const engine::ProcedureManager* manager = GameEntry::Services().procedure;
-  const ProcedureLoadDataTable* loading =
-      manager != nullptr ? manager->GetProcedure<ProcedureLoadDataTable>() : nullptr;
-  return loading != nullptr ? loading->LastError() : std::string();
+  if (manager == nullptr) return std::string();
+  if (const auto* loading = manager->GetProcedure<ProcedureLoadDataTable>();
+      loading != nullptr && !loading->LastError().empty())
+    return loading->LastError();
+  const auto* game = manager->GetProcedure<ProcedureTestGame>();
+  return game != nullptr ? game->StartupError() : std::string();
 }
 
 }  // namespace game

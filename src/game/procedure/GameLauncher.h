@@ -67,8 +67,9 @@ class GameLauncher {
   // "ProcedureLaunch", "ProcedureLoadDataTable", "ProcedureChangeScene", "ProcedureTestGame",
   // or "none".
   std::string_view CurrentProcedureName() const;
-  // The first start-up fault of the loading (a broken table, a missing script or item asset);
-  // empty while all is well.
+  // The first start-up fault: of the loading (a broken table, a missing script or item
+  // asset), else of the game procedure (a map scene that does not fit the table); empty while
+  // all is well.
   std::string StartupError() const;
 
   ZebSDKMgr& Sdk() const { return *m_sdk; }

@@ -40,8 +40,10 @@ void ProcedureTestGame::OnEnter(ProcedureOwner& procedureOwner) {
   try {
     mapEntityMgr->Init();
   } catch (const std::exception& e) {
-    // A scene that lacks what the table names is a content fault: stop here, loudly.
-    engine::Log::Error("map: {}", e.what());
+    // A scene that does not fit the table is a content fault: nothing may run on a half-built
+    // map, so the managers go and start-up stops here with the fault's message.
+    StopStartup(e.what());
+    return;
   }
 
   interstitialAdMgr = std::make_unique<InterstitialAdMgr>();
@@ -50,6 +52,12 @@ void ProcedureTestGame::OnEnter(ProcedureOwner& procedureOwner) {
   MarkStartTime("OpenUIForm uimain");
   OpenMainForm();
   MarkStartTime("OpenUIForm finish");
+}
+
+void ProcedureTestGame::StopStartup(const std::string& error) {
+  engine::Log::Error("start-up stops: {}", error);
+  if (m_startupError.empty()) m_startupError = error;
+  ReleaseManagers();
 }
 
 void ProcedureTestGame::OpenMainForm() {

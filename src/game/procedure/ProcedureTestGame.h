@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "game/procedure/ProcedureBase.h"
 
@@ -15,7 +16,8 @@ class PlayerDataMgr;
 // The running game. On entry it creates and initialises the game managers in a fixed order
 // (the map registry reads the player data as it initialises), then opens the main form; every
 // frame it ticks the managers that need it; when the framework shuts down it releases all of
-// them in the same order.
+// them in the same order. A map scene that does not fit the table stops start-up: the
+// managers are released again and StartupError() keeps the fault.
 class ProcedureTestGame : public ProcedureBase {
  public:
   static constexpr const char* kMainForm = "UIMain";
@@ -38,9 +40,15 @@ class ProcedureTestGame : public ProcedureBase {
   void OnLeave(ProcedureOwner& procedureOwner, bool isShutdown) override;
   void OnDestroy(ProcedureOwner& procedureOwner) override;
 
+  // The content fault that stopped the game's start-up; empty while all is well.
+  const std::string& StartupError() const { return m_startupError; }
+
  private:
+  void StopStartup(const std::string& error);
   void OpenMainForm();
   void ReleaseManagers();
+
+  std::string m_startupError;
 };
 
 }  // namespace game

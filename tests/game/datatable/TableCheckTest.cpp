@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -364,6 +366,180 @@ TEST_F(TableCheckTest, NamesEveryBrokenRule) {
         << "expected a line starting \"" << start << ": \" with \"" << c.rule << "\", got:\n"
         << Join(lines);
   }
+}
+
+int PosRow(const ConfigPB::Table& t, int posId) {
+  for (int i = 0; i < t.areapos_size(); ++i)
+    if (t.areapos(i).posid() == posId) return i;
+  ADD_FAILURE() << "no AreaPos row " << posId;
+  return 0;
+}
+
+// Values that read well as numbers and break the game: negative gold, a player who never
+// moves, an output grid too large to allocate, a sound of NaN volume, an unknown item type.
+// Each column the game reads has its range, and the check names it.
+TEST_F(TableCheckTest, RefusesValuesOutsideWhatTheGameCanUse) {
+  using T = ConfigPB::Table;
+  struct Case {
+    const char* name;
+    std::function<std::string(T&)> damage;
+    std::string rule;
+  };
+  const auto setPlayer = [](T& t, const char* key, const char* value) {
+    const int row = PlayerRow(t, key);
+    t.mutable_player(row)->set_value(value);
+    return At("Player", row, std::string("Value = \"") + value + "\"");
+  };
+  const Case cases[] = {
+      {"money worth less than nothing",
+       [](T& t) {
+         const int row = PosRow(t, 2);  // a workbench: puts out money
+         t.mutable_areapos(row)->set_pitchmoneysinglevalue(-5);
+         return At("AreaPos", row, "PitchMoneySingleValue = -5");
+       },
+       "must lie in 1..1000000"},
+      {"money worth nothing at a money output",
+       [](T& t) {
+         const int row = PosRow(t, 4);  // the vending machine
+         t.mutable_areapos(row)->set_pitchmoneysinglevalue(0);
+         return At("AreaPos", row, "PitchMoneySingleValue = 0");
+       },
+       "puts out money"},
+      {"output grid of 100000 cubed",
+       [](T& t) {
+         const int row = PosRow(t, 1);
+         for (int i = 0; i < 3; ++i) t.mutable_areapos(row)->set_outxyz(i, 100000);
+         return At("AreaPos", row, "OutXYZ = [100000, 100000, 100000]");
+       },
+       "grid sizes must lie in 1..100"},
+      {"output grid of too many cells",
+       [](T& t) {
+         const int row = PosRow(t, 1);
+         for (int i = 0; i < 3; ++i) t.mutable_areapos(row)->set_outxyz(i, 100);
+         return At("AreaPos", row, "OutXYZ = [100, 100, 100]");
+       },
+       "at most 10000"},
+      {"unknown item type put out",
+       [](T& t) {
+         t.mutable_areapos(0)->set_pitchproptype(static_cast<ConfigPB::ItemType>(99));
+         return At("AreaPos", 0, "PitchPropType = 99");
+       },
+       "must be NorItem, AdvItem or Money"},
+      {"negative items per cycle",
+       [](T& t) {
+         t.mutable_areapos(0)->set_pitchpropcount(-5);
+         return At("AreaPos", 0, "PitchPropCount = -5");
+       },
+       "must lie in 0..100"},
+      {"negative items consumed",
+       [](T& t) {
+         t.mutable_areapos(0)->set_pitchcostcount(-1);
+         return At("AreaPos", 0, "PitchCostCount = -1");
+       },
+       "must lie in 0..100"},
+      {"production interval of a month",
+       [](T& t) {
+         t.mutable_areapos(0)->set_pitchspeed(2'000'000'000);
+         return At("AreaPos", 0, "PitchSpeed = 2000000000");
+       },
+       "must lie in 0..3600000"},
+      {"unknown unlock kind",
+       [](T& t) {
+         const int row = PosRow(t, 3);
+         t.mutable_areapos(row)->set_unlockcost(0, 7);
+         return At("AreaPos", row, "UnLockCost = [7, 40]");
+       },
+       "0 for a gold price, 1 for a rewarded ad"},
+      {"player standing still", [setPlayer](T& t) { return setPlayer(t, "MoveSpeed", "0"); },
+       "MoveSpeed (the player's move speed) must lie in 1..10000"},
+      {"player walking backwards", [setPlayer](T& t) { return setPlayer(t, "MoveSpeed", "-500"); },
+       "must lie in 1..10000"},
+      {"items handed over never",
+       [setPlayer](T& t) { return setPlayer(t, "PlayerGiveItemSpeed", "0"); },
+       "must lie in 1..60000"},
+      {"negative first money pile", [setPlayer](T& t) { return setPlayer(t, "InitMoney", "-1"); },
+       "must lie in 0..1000000000"},
+      {"items that never arrive",
+       [setPlayer](T& t) { return setPlayer(t, "MoneyToPlayerFlySpeed", "0"); }, "flight speed"},
+      {"sound of NaN volume",
+       [](T& t) {
+         t.mutable_sound(0)->set_volume(std::numeric_limits<float>::quiet_NaN());
+         return At("Sound", 0, "Volume = nan");
+       },
+       "0..1"},
+      {"sound of infinite blend",
+       [](T& t) {
+         t.mutable_sound(0)->set_spatialblend(std::numeric_limits<float>::infinity());
+         return At("Sound", 0, "SpatialBlend = inf");
+       },
+       "0..1"},
+      {"item of NaN height",
+       [](T& t) {
+         t.mutable_item(0)->set_size(2, std::numeric_limits<float>::quiet_NaN());
+         return At("Item", 0, "Size");
+       },
+       "must be above 0"},
+      {"item the size of a house",
+       [](T& t) {
+         t.mutable_item(0)->set_size(1, 50.0f);
+         return At("Item", 0, "Size");
+       },
+       "every extent must lie in 0..10"},
+      {"stack row of a million",
+       [](T& t) {
+         t.mutable_itemstack(0)->set_normax(1'000'000);
+         return At("ItemStack", 0, "NorMax = 1000000");
+       },
+       "must lie in 1..1000"},
+      {"negative buff value",
+       [](T& t) {
+         t.mutable_buff(0)->set_buffvalue(-3);
+         return At("Buff", 0, "BuffValue = -3");
+       },
+       "effect value below 0"},
+      {"negative area price",
+       [](T& t) {
+         t.mutable_areainfo(1)->set_advareaunlockcoset(-10);
+         return At("AreaInfo", 1, "AdvAreaUnLockCoset = -10");
+       },
+       "gold price must lie in 0.."},
+      {"area without its maker staff",
+       [](T& t) {
+         t.mutable_areainfo(0)->clear_makerstaffpath();
+         return At("AreaInfo", 0, "MakerStaffPath = \"\"");
+       },
+       "no asset"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigPB::Table damaged = shipped;
+    const std::string start = c.damage(damaged);
+    const std::vector<std::string> lines = Lines(damaged);
+    EXPECT_TRUE(HasLine(lines, start, c.rule))
+        << "expected a line starting \"" << start << "\" with \"" << c.rule << "\", got:\n"
+        << Join(lines);
+  }
+}
+
+// With a content root, every asset the game loads must be a file there.
+TEST_F(TableCheckTest, AssetsMustExistUnderTheContentRoot) {
+  const std::filesystem::path content = datatabletest::SourceDir() / "content";
+  EXPECT_THAT(game::TableCheck::CheckAssets(shipped, content), IsEmpty());
+
+  ConfigPB::Table damaged = shipped;
+  damaged.mutable_item(0)->set_meshassetpath("Assets/artres/Mesh/NoSuchMesh.obj");
+  damaged.mutable_areainfo(1)->set_makerstaffpath("Assets/Res/EntityRes/NoSuchStaff");
+  damaged.mutable_sound(0)->set_assetpath("Assets/../../etc/passwd");
+  const int entity = PlayerRow(damaged, "EntityPath");
+  damaged.mutable_player(entity)->set_value("Assets/Res/EntityRes/Nobody");
+  std::vector<std::string> lines;
+  for (const game::TableViolation& v : game::TableCheck::CheckAssets(damaged, content))
+    lines.push_back(v.ToString());
+  EXPECT_EQ(lines.size(), 4u) << Join(lines);
+  EXPECT_TRUE(HasLine(lines, At("Item", 0, "MeshAssetPath"), "artres/Mesh/NoSuchMesh.obj"));
+  EXPECT_TRUE(HasLine(lines, At("AreaInfo", 1, "MakerStaffPath"), "NoSuchStaff.json"));
+  EXPECT_TRUE(HasLine(lines, At("Sound", 0, "AssetPath"), "climbing"));
+  EXPECT_TRUE(HasLine(lines, At("Player", entity, "Value"), "Nobody.json"));
 }
 
 TEST_F(TableCheckTest, ReportsEveryViolationNotOnlyTheFirst) {

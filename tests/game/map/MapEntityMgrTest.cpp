@@ -298,6 +298,25 @@ TEST(MapEntityMgrTest, ContentFaultsStopInitNamingTheElement) {
       {"an area half without its lock",
        [](nlohmann::json& s) { Named(s, "Map")["components"][0]["arrMapAreaLockMark"].erase(3); },
        "area 1 has no advanced lock object"},
+      {"an unlock point for a position without a row",
+       [](nlohmann::json& s) {
+         Child(Named(s, "UnlockPoints"), "Unlock3")["components"][0]["targetPosId"] = 99;
+       },
+       "unlock point 'UnlockPoints/Unlock3' targets position 99, which has no AreaPos row"},
+      {"a table row whose position is not on the map",
+       [](nlohmann::json& s) { Named(s, "Map")["components"][0]["arrEntityMark"].erase(2); },
+       "AreaPos row of position 3 has no mark on the map"},
+      {"an area unlock point outside the areas",
+       [](nlohmann::json& s) {
+         s["objects"].push_back({{"name", "AreaGate"},
+                                 {"components",
+                                  {{{"type", "AreaUnlockBev"},
+                                    {"id", "gate"},
+                                    {"areaIndex", 5},
+                                    {"bIsAdv", false}}}}});
+         Named(s, "Map")["components"][0]["arrAreaUnlockBev"] = {{{"ref", "gate"}}};
+       },
+       "area unlock point 'AreaGate' names area 5, outside the 2 areas"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -312,6 +331,8 @@ TEST(MapEntityMgrTest, ContentFaultsStopInitNamingTheElement) {
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
+    // The scene is checked before anything is built: no registry is left to be reached.
+    EXPECT_EQ(game::MapEntityMgr::Instance(), nullptr);
   }
 }
 
