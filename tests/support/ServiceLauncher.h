@@ -36,6 +36,8 @@ class ServiceLauncher {
   // then tells why.
   bool Start();
   int Port() const { return m_port; }
+  // The child's process id while it runs, else -1.
+  pid_t Pid() const { return m_pid; }
   std::string Output() const;
   // SIGTERM, then the exit status (-1 when it had to be killed or ended by a signal).
   int Stop();
