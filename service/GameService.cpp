@@ -120,20 +120,30 @@ bool GameService::SetsUserId(std::string_view name) {
 // UserId into its neighbour UID (or back) and the sign still matches: "u1" + "tester1" signs
 // the same as "u1test" + "er1". Tying each UserId to its UID closes that: the ids a client
 // derives from its UID fit one way only, and any other id must have been set for this very UID
-// by a registration or login first.
+// by a registration or login first. Those two carry the id they set, so they may set one only
+// for a UID the service already knows by a derived id (every client starts with one): a shifted
+// login cannot invent a device to hold a shifted id.
 std::optional<ResultInfo> GameService::CheckUserId(std::string_view name,
                                                    const FormFields& fields) {
-  const auto uid = fields.find("UID");
-  const auto userId = fields.find("UserId");
-  if (uid == fields.end()) return ResultInfo::Fail(ResultInfo::kBadField, "missing field UID");
-  if (userId == fields.end())
+  const auto uidField = fields.find("UID");
+  const auto userIdField = fields.find("UserId");
+  if (uidField == fields.end()) return ResultInfo::Fail(ResultInfo::kBadField, "missing field UID");
+  if (userIdField == fields.end())
     return ResultInfo::Fail(ResultInfo::kBadField, "missing field UserId");
-  if (IsOwnUserId(uid->second, userId->second)) return std::nullopt;
-  if (SetsUserId(name)) {
-    if (!userId->second.empty()) m_store.RecordUserId(uid->second, userId->second, NowSeconds());
+  const std::string& uid = uidField->second;
+  const std::string& userId = userIdField->second;
+  if (IsOwnUserId(uid, userId)) {
+    if (!m_store.HasUserId(uid, userId)) m_store.RecordUserId(uid, userId, NowSeconds());
     return std::nullopt;
   }
-  if (m_store.HasUserId(uid->second, userId->second)) return std::nullopt;
+  if (m_store.HasUserId(uid, userId)) return std::nullopt;
+  if (SetsUserId(name) && !userId.empty()) {
+    if (!m_store.KnowsUid(uid))
+      return ResultInfo::Fail(ResultInfo::kWrongUser,
+                              "UserId is set only for a UID already seen with its own UserId");
+    m_store.RecordUserId(uid, userId, NowSeconds());
+    return std::nullopt;
+  }
   return ResultInfo::Fail(ResultInfo::kWrongUser, "UserId does not belong to this UID");
 }
 

@@ -61,14 +61,18 @@ bool GuardedServer::process_and_close_socket(int sock) {
   t_current = {&stream, m_limits.bodyTimeout, false};
   const auto stopping = [this] { return Stopping(); };
   bool ok = false;
-  auto waitUntil = ConnectionStream::Clock::now() + m_limits.headTimeout;
+  // The first head is due from the connection's start, a later one from its first byte.
+  const auto firstHeadDue = ConnectionStream::Clock::now() + m_limits.headTimeout;
+  auto waitUntil = firstHeadDue;
   for (size_t left = keep_alive_max_count_; left > 0; --left) {
     if (!stream.WaitForRequest(waitUntil, stopping)) break;
-    stream.BeginHead(ConnectionStream::Clock::now() + m_limits.headTimeout, m_limits.maxHeadBytes);
+    const bool first = left == keep_alive_max_count_;
+    stream.BeginHead(first ? firstHeadDue : ConnectionStream::Clock::now() + m_limits.headTimeout,
+                     m_limits.maxHeadBytes);
     bool closed = false;
     ok = process_request(stream, left == 1, closed, nullptr);
     if (!ok && stream.BytesWritten() == 0) {
-      // The library drops a request whose head failed to arrive without a word; say why.
+      // When the request line itself fails to arrive the library answers nothing; say why.
       if (stream.TimedOut())
         WriteRawAnswer(stream, 408, "Request Timeout", "request arrived too slowly");
       if (stream.HeadTooLarge())

@@ -14,8 +14,8 @@ namespace service {
 class GuardedServer : public httplib::Server {
  public:
   struct Limits {
-    // From the start of a connection (or the first byte of a later request on it) until its
-    // head has arrived whole.
+    // Until a request's head has arrived whole: from the start of the connection for its first
+    // request, from the first byte for a later one.
     std::chrono::milliseconds headTimeout{3000};
     // From the end of the head until the body has arrived whole.
     std::chrono::milliseconds bodyTimeout{15000};

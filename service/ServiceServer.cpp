@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -106,12 +107,18 @@ std::optional<std::string_view> HostWithoutPort(std::string_view host) {
   return name;
 }
 
-// The routes that read a body; any other request carrying one is refused before it is read.
+// The pattern of the game's request routes.
+const std::regex& RequestPattern() {
+  static const std::regex pattern(std::string(ServiceServer::kPrefix) + "(.+)");
+  return pattern;
+}
+
+// The routes that read a body (matched as the library matches them); any other request carrying
+// one is refused before it is read, since the library would read it whole into memory.
 bool TakesBody(const httplib::Request& req) {
   if (req.method != "POST") return false;
   if (req.path == "/admin/fault" || req.path == "/admin/reset") return true;
-  return StartsWith(req.path, ServiceServer::kPrefix) &&
-         req.path.size() > ServiceServer::kPrefix.size();
+  return std::regex_match(req.path, RequestPattern());
 }
 
 }  // namespace
@@ -183,7 +190,7 @@ void ServiceServer::InstallRoutes() {
                                                            const std::string&)) {
     return [this, handler](const Request& req, Response& res) { (this->*handler)(req, res, {}); };
   };
-  const std::string pattern = std::string(kPrefix) + "(.+)";
+  const std::string pattern = std::string(kPrefix) + "(.+)";  // as RequestPattern()
   m_server->Post(pattern, withBody(&ServiceServer::HandleRequest));
   m_server->Get(pattern, withoutBody(&ServiceServer::HandleRequest));
   m_server->Post("/admin/fault", withBody(&ServiceServer::HandleAdminFault));

@@ -233,6 +233,13 @@ bool ServiceStore::HasUserId(std::string_view uid, std::string_view userId) {
   return st.Step();
 }
 
+bool ServiceStore::KnowsUid(std::string_view uid) {
+  std::lock_guard lock(m_mutex);
+  auto st = m_db.Prepare("SELECT 1 FROM user_ids WHERE uid = ? LIMIT 1");
+  st.Bind(1, uid);
+  return st.Step();
+}
+
 void ServiceStore::RecordHeart(std::string_view userId, std::int64_t now) {
   std::lock_guard lock(m_mutex);
   m_db.Prepare("UPDATE users SET last_heart_time = ? WHERE user_id = ?")

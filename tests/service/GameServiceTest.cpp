@@ -319,8 +319,15 @@ TEST_F(GameServiceTest, UserIdMustBeOneTheClientSendsForItsUid) {
   EXPECT_FALSE(store.LoadBlock("er1", "UserInfo"));
   EXPECT_FALSE(store.LoadBlock("other", "UserInfo"));
 
-  // A login or registration sets the id it carries, for its UID only.
-  EXPECT_EQ(as("api/Login/UserLogin", "u1", "tester1", {{"IsAutoRegist", "True"}}), 0);
+  // A login or registration sets the id it carries, for its UID only, once that UID has been
+  // seen with its own id (the client's start report goes out with its first one).
+  const FormFields login = {{"IsAutoRegist", "True"}};
+  EXPECT_EQ(as("api/Login/UserLogin", "u1", "tester1", login), ResultInfo::kWrongUser);
+  for (const char* uid : {"u1", "u2", "u3"})
+    EXPECT_EQ(as("api/Login/AppStart", uid, std::string("3305plimoQuinx_") + uid), 0);
+  EXPECT_EQ(as("api/Login/UserLogin", "u1", "tester1", login), 0);
+  // The same login shifted: its UID was never seen, so it cannot take the shifted id.
+  EXPECT_EQ(as("api/Login/UserLogin", "u1test", "er1", login), ResultInfo::kWrongUser);
   EXPECT_EQ(
       as("api/Login/Register", "u2", "player-2", {{"IsAutoLogin", "False"}, {"UserType", "0"}}), 0);
   EXPECT_EQ(as("api/Data/SaveUserBlockData", "u1", "tester1", save), 0);

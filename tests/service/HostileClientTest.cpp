@@ -152,6 +152,8 @@ TEST_F(HostileClientTest, BadLengthsAndFramingsAreRefusedAtOnce) {
       {"body on a GET", Head("GET /plimo/api/Login/Version HTTP/1.1", "Content-Length: 5\r\n"),
        400},
       {"body for no route", Head("POST /nowhere HTTP/1.1", "Transfer-Encoding: chunked\r\n"), 404},
+      {"body for a name no route takes",
+       Head("POST /plimo/api%0Abroken HTTP/1.1", "Transfer-Encoding: chunked\r\n"), 404},
       {"another method", Head("PUT /plimo/api/Login/Version HTTP/1.1", "Content-Length: 5\r\n"),
        405},
   };
@@ -215,13 +217,21 @@ TEST_F(HostileClientTest, SlowClientsDoNotHoldUpOthers) {
   EXPECT_EQ(timedOut, kSlow);
 }
 
+// Moving characters between neighbouring values keeps the sign; the service refuses the result.
 TEST_F(HostileClientTest, ShiftedUidAndUserIdKeepTheirSignButAreRefused) {
-  FormFields login = {{"UID", "u1"},
-                      {"UserId", "tester1"},
-                      {"BossId", "84933"},
-                      {"AppVersion", "100"},
-                      {"IsAutoRegist", "True"}};
+  // The client's own sequence: a start report with its first id, then a login that sets another.
+  FormFields start = CommonFields("u1");
+  start["UserId"] = "3305plimoQuinx_u1";
+  start["DeviceMode"] = "desktop";
+  ASSERT_EQ(Call("api/Login/AppStart", start)["code"], 0);
+  FormFields login = CommonFields("u1");
+  login["UserId"] = "tester1";
+  login["IsAutoRegist"] = "True";
   ASSERT_EQ(Call("api/Login/UserLogin", login)["code"], 0);
+  FormFields shiftedLogin = login;
+  shiftedLogin["UID"] = "u1test";
+  shiftedLogin["UserId"] = "er1";
+  EXPECT_EQ(Call("api/Login/UserLogin", shiftedLogin)["code"], -6);
 
   FormFields save = {{"UID", "u1"},         {"UserId", "tester1"}, {"BossId", "84933"},
                      {"AppVersion", "100"}, {"Key", "UserInfo"},   {"Value", "QUFB"}};
