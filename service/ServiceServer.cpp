@@ -180,6 +180,9 @@ void ServiceServer::InstallRoutes() {
               status = 408;
               msg = "request arrived too slowly";
             }
+            if (m_options.logRequests)
+              engine::Log::Info("{} {} refused: {} {}", LogText(req.method), LogText(req.path),
+                                status, msg);
             Refuse(res, ResultInfo::Fail(ResultInfo::kBadField, msg, status));
             return;
           }
@@ -309,7 +312,10 @@ void ServiceServer::Refuse(httplib::Response& res, const ResultInfo& result) {
 
 bool ServiceServer::Screen(const httplib::Request& req, httplib::Response& res) {
   GuardedServer::EnterBody();
-  auto refuse = [&res](int status, std::string msg) {
+  auto refuse = [&](int status, std::string msg) {
+    if (m_options.logRequests)
+      engine::Log::Info("{} {} refused before its body: {} {}", LogText(req.method),
+                        LogText(req.path), status, msg);
     const int code = status == 404 ? ResultInfo::kUnknownRequest : ResultInfo::kBadField;
     Refuse(res, ResultInfo::Fail(code, std::move(msg), status));
     return true;
