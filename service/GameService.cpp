@@ -105,10 +105,53 @@ std::vector<std::string_view> GameService::RequestNames() {
   return names;
 }
 
+bool GameService::IsOwnUserId(std::string_view uid, std::string_view userId) {
+  if (userId == uid) return true;
+  return userId.size() == kAppId.size() + 1 + uid.size() &&
+         userId.substr(0, kAppId.size()) == kAppId && userId[kAppId.size()] == '_' &&
+         userId.substr(kAppId.size() + 1) == uid;
+}
+
+bool GameService::SetsUserId(std::string_view name) {
+  return name == "api/Login/Register" || name == "api/Login/UserLogin";
+}
+
+// The signature covers the values joined without separators, so characters can move from
+// UserId into its neighbour UID (or back) and the sign still matches: "u1" + "tester1" signs
+// the same as "u1test" + "er1". Tying each UserId to its UID closes that: the ids a client
+// derives from its UID fit one way only, and any other id must have been set for this very UID
+// by a registration or login first. Those two carry the id they set, so they may set one only
+// for a UID the service already knows by a derived id (every client starts with one): a shifted
+// login cannot invent a device to hold a shifted id.
+std::optional<ResultInfo> GameService::CheckUserId(std::string_view name,
+                                                   const FormFields& fields) {
+  const auto uidField = fields.find("UID");
+  const auto userIdField = fields.find("UserId");
+  if (uidField == fields.end()) return ResultInfo::Fail(ResultInfo::kBadField, "missing field UID");
+  if (userIdField == fields.end())
+    return ResultInfo::Fail(ResultInfo::kBadField, "missing field UserId");
+  const std::string& uid = uidField->second;
+  const std::string& userId = userIdField->second;
+  if (IsOwnUserId(uid, userId)) {
+    if (!m_store.HasUserId(uid, userId)) m_store.RecordUserId(uid, userId, NowSeconds());
+    return std::nullopt;
+  }
+  if (m_store.HasUserId(uid, userId)) return std::nullopt;
+  if (SetsUserId(name) && !userId.empty()) {
+    if (!m_store.KnowsUid(uid))
+      return ResultInfo::Fail(ResultInfo::kWrongUser,
+                              "UserId is set only for a UID already seen with its own UserId");
+    m_store.RecordUserId(uid, userId, NowSeconds());
+    return std::nullopt;
+  }
+  return ResultInfo::Fail(ResultInfo::kWrongUser, "UserId does not belong to this UID");
+}
+
 ResultInfo GameService::Handle(std::string_view name, const FormFields& fields) {
   auto it = Operations().find(name);
   if (it == Operations().end())
     return ResultInfo::Fail(ResultInfo::kUnknownRequest, "unknown request", 404);
+  if (auto refused = CheckUserId(name, fields)) return *refused;
   try {
     return (this->*(it->second))(RequestFields(fields));
   } catch (const RequestFieldError& e) {

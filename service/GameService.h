@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@ class GameService {
   // Unix time in milliseconds.
   using Clock = std::function<std::int64_t()>;
 
+  // The client's application id: its first user id is this, "_" and the device's UID.
+  static constexpr std::string_view kAppId = "3305plimoQuinx";
   static constexpr std::string_view kSaveBlockKey = "UserInfo";
   static constexpr size_t kMaxBlockKeyLength = 128;
   static constexpr std::int64_t kMaxRankTake = 100;
@@ -42,14 +45,23 @@ class GameService {
   // current month.
   static std::int64_t ValidUntil(std::int64_t validTimeType, std::int64_t nowSeconds);
 
-  // Unknown names answer kUnknownRequest with HTTP 404.
+  // Unknown names answer kUnknownRequest with HTTP 404; a UserId the request's UID cannot send
+  // answers kWrongUser.
   ResultInfo Handle(std::string_view name, const FormFields& fields);
+
+  // The user ids a client sends for a device without asking the service: its first one
+  // (kAppId + "_" + UID) and the bare UID its login after start-up sets.
+  static bool IsOwnUserId(std::string_view uid, std::string_view userId);
+  // Register and login set the client's UserId to the one they carry.
+  static bool SetsUserId(std::string_view name);
 
  private:
   using Operation = ResultInfo (GameService::*)(const RequestFields&);
   static const std::map<std::string_view, Operation>& Operations();
 
   std::int64_t NowSeconds() const { return m_clock() / 1000; }
+  // Nothing when the request's UserId is one its UID can send; else the refusal.
+  std::optional<ResultInfo> CheckUserId(std::string_view name, const FormFields& fields);
   ResultInfo RecordReport(std::string_view name, const RequestFields& f);
   std::string NewOrderId();
 

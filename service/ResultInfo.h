@@ -18,6 +18,7 @@ struct ResultInfo {
     kBadField = -3,
     kNotFound = -4,
     kRefused = -5,
+    kWrongUser = -6,  // the UserId is not one the request's UID can send
     kInternal = -9,
   };
 

@@ -1,8 +1,11 @@
 #include "service/ServiceServer.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <regex>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -14,6 +17,8 @@
 #include "engine/core/Log.h"
 #include "service/FormDecoder.h"
 #include "service/GameService.h"
+#include "service/GuardedServer.h"
+#include "service/LogText.h"
 
 namespace service {
 namespace {
@@ -60,6 +65,62 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+bool EqualsNoCase(std::string_view text, std::string_view lower) {
+  return text.size() == lower.size() && StartsWithNoCase(text, lower);
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// A Content-Length value: decimal digits only (no sign, no spaces), else nothing. Lengths past
+// 19 digits read as the largest value: far beyond any body this service takes anyway.
+std::optional<std::uint64_t> ParseContentLength(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value < UINT64_MAX / 10 ? value * 10 + static_cast<std::uint64_t>(c - '0') : UINT64_MAX;
+  }
+  return value;
+}
+
+// "[::1]:8402" -> "::1", "localhost:8402" -> "localhost", "127.0.0.1" -> "127.0.0.1"; nothing
+// when the port part is not a number.
+std::optional<std::string_view> HostWithoutPort(std::string_view host) {
+  std::string_view name = host;
+  std::string_view rest;
+  if (StartsWith(host, "[")) {
+    const size_t close = host.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    name = host.substr(1, close - 1);
+    rest = host.substr(close + 1);
+  } else if (const size_t colon = host.find(':'); colon != std::string_view::npos) {
+    name = host.substr(0, colon);
+    rest = host.substr(colon);
+  }
+  if (!rest.empty()) {
+    if (rest[0] != ':' || rest.size() < 2 || rest.size() > 6) return std::nullopt;
+    for (const char c : rest.substr(1))
+      if (c < '0' || c > '9') return std::nullopt;
+  }
+  return name;
+}
+
+// The pattern of the game's request routes.
+const std::regex& RequestPattern() {
+  static const std::regex pattern(std::string(ServiceServer::kPrefix) + "(.+)");
+  return pattern;
+}
+
+// The routes that read a body (matched as the library matches them); any other request carrying
+// one is refused before it is read, since the library would read it whole into memory.
+bool TakesBody(const httplib::Request& req) {
+  if (req.method != "POST") return false;
+  if (req.path == "/admin/fault" || req.path == "/admin/reset") return true;
+  return std::regex_match(req.path, RequestPattern());
+}
+
 }  // namespace
 
 ServiceServer::ServiceServer(GameService& service, const RequestSigner& signer, FaultTable& faults)
@@ -71,7 +132,7 @@ ServiceServer::ServiceServer(GameService& service, const RequestSigner& signer, 
       m_signer(signer),
       m_faults(faults),
       m_options(options),
-      m_server(std::make_unique<httplib::Server>()) {
+      m_server(std::make_unique<GuardedServer>(GuardedServer::Limits{})) {
   const size_t threads = static_cast<size_t>(std::max(2, m_options.threads));
   m_server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   m_server->set_payload_max_length(m_options.maxBodyBytes);
@@ -97,17 +158,32 @@ void ServiceServer::InstallRoutes() {
   auto withBody =
       [this](void (ServiceServer::*handler)(const Request&, Response&, const std::string&)) {
         return [this, handler](const Request& req, Response& res, const ContentReader& reader) {
+          // Counted while it arrives, whatever its framing: a chunked body announces no length.
           std::string body;
-          const bool read = reader([&body](const char* data, size_t length) {
+          bool tooLarge = false;
+          const size_t limit = m_options.maxBodyBytes;
+          const bool read = reader([&](const char* data, size_t length) {
+            if (length > limit - body.size()) {
+              tooLarge = true;
+              return false;
+            }
             body.append(data, length);
             return true;
           });
           if (!read) {
-            const int status = res.status >= 400 ? res.status : 400;
-            Answer(res, ResultInfo::Fail(ResultInfo::kBadField,
-                                         status == 413 ? "request body too large"
-                                                       : "request body could not be read",
-                                         status));
+            int status = res.status >= 400 ? res.status : 400;
+            std::string msg = "request body could not be read";
+            if (tooLarge || status == 413) {
+              status = 413;
+              msg = "request body too large";
+            } else if (GuardedServer::ReadTimedOut()) {
+              status = 408;
+              msg = "request arrived too slowly";
+            }
+            if (m_options.logRequests)
+              engine::Log::Info("{} {} refused: {} {}", LogText(req.method), LogText(req.path),
+                                status, msg);
+            Refuse(res, ResultInfo::Fail(ResultInfo::kBadField, msg, status));
             return;
           }
           (this->*handler)(req, res, body);
@@ -117,12 +193,17 @@ void ServiceServer::InstallRoutes() {
                                                            const std::string&)) {
     return [this, handler](const Request& req, Response& res) { (this->*handler)(req, res, {}); };
   };
-  const std::string pattern = std::string(kPrefix) + "(.+)";
+  const std::string pattern = std::string(kPrefix) + "(.+)";  // as RequestPattern()
   m_server->Post(pattern, withBody(&ServiceServer::HandleRequest));
   m_server->Get(pattern, withoutBody(&ServiceServer::HandleRequest));
   m_server->Post("/admin/fault", withBody(&ServiceServer::HandleAdminFault));
   m_server->Post("/admin/reset", withBody(&ServiceServer::HandleAdminReset));
   m_server->Get("/admin/faults", withoutBody(&ServiceServer::HandleAdminList));
+
+  m_server->set_pre_routing_handler([this](const Request& req, Response& res) {
+    return Screen(req, res) ? httplib::Server::HandlerResponse::Handled
+                            : httplib::Server::HandlerResponse::Unhandled;
+  });
 
   // Errors the library answers itself (no route, body too large) get an envelope too.
   m_server->set_error_handler(
@@ -132,21 +213,26 @@ void ServiceServer::InstallRoutes() {
         if (res.status == 404)
           result = ResultInfo::Fail(ResultInfo::kUnknownRequest, "unknown request", 404);
         if (res.status == 413) result.msg = "request body too large";
+        // The head failed to arrive: say why rather than a bare "bad request".
+        if (GuardedServer::ReadTimedOut())
+          result = ResultInfo::Fail(ResultInfo::kBadField, "request arrived too slowly", 408);
+        if (GuardedServer::HeadTooLarge())
+          result = ResultInfo::Fail(ResultInfo::kBadField, "request head too large", 431);
         Answer(res, result);
         return httplib::Server::HandlerResponse::Handled;
       }));
-  m_server->set_exception_handler(
-      [](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
-        std::string what = "unknown exception";
-        try {
-          std::rethrow_exception(ep);
-        } catch (const std::exception& e) {
-          what = e.what();
-        } catch (...) {
-        }
-        engine::Log::Error("{} {} failed: {}", req.method, req.path, what);
-        Answer(res, ResultInfo::Fail(ResultInfo::kInternal, "internal error", 500));
-      });
+  m_server->set_exception_handler([](const httplib::Request& req, httplib::Response& res,
+                                     std::exception_ptr ep) {
+    std::string what = "unknown exception";
+    try {
+      std::rethrow_exception(ep);
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+    engine::Log::Error("{} {} failed: {}", LogText(req.method), LogText(req.path), LogText(what));
+    Answer(res, ResultInfo::Fail(ResultInfo::kInternal, "internal error", 500));
+  });
 }
 
 int ServiceServer::Bind(const std::string& host, int port) {
@@ -196,9 +282,76 @@ bool ServiceServer::IsLoopbackAddress(std::string_view address) {
   return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
 }
 
+bool ServiceServer::IsLoopbackHost(std::string_view host) {
+  const auto name = HostWithoutPort(host);
+  if (!name || name->empty()) return false;
+  // A name given inside brackets must be an IPv6 address; "localhost" is the only name.
+  if (EqualsNoCase(*name, "localhost")) return !StartsWith(host, "[");
+  const bool bracketed = StartsWith(host, "[");
+  const bool ipv6 = name->find(':') != std::string_view::npos;
+  return ipv6 == bracketed && IsLoopbackAddress(*name);
+}
+
+bool ServiceServer::IsLoopbackOrigin(std::string_view origin) {
+  for (std::string_view scheme : {"http://", "https://"}) {
+    if (StartsWithNoCase(origin, scheme)) return IsLoopbackHost(origin.substr(scheme.size()));
+  }
+  return false;
+}
+
 void ServiceServer::Answer(httplib::Response& res, const ResultInfo& result) {
   res.status = result.httpStatus;
   res.set_content(result.ToJson(), kJsonType);
+}
+
+void ServiceServer::Refuse(httplib::Response& res, const ResultInfo& result) {
+  Answer(res, result);
+  res.set_header("Connection", "close");
+  GuardedServer::CloseAfterAnswer();
+}
+
+bool ServiceServer::Screen(const httplib::Request& req, httplib::Response& res) {
+  GuardedServer::EnterBody();
+  auto refuse = [&](int status, std::string msg) {
+    if (m_options.logRequests)
+      engine::Log::Info("{} {} refused before its body: {} {}", LogText(req.method),
+                        LogText(req.path), status, msg);
+    const int code = status == 404 ? ResultInfo::kUnknownRequest : ResultInfo::kBadField;
+    Refuse(res, ResultInfo::Fail(code, std::move(msg), status));
+    return true;
+  };
+  const size_t encodings = req.get_header_value_count("Transfer-Encoding");
+  const size_t lengths = req.get_header_value_count("Content-Length");
+  if (encodings > 0) {
+    if (encodings > 1 || !EqualsNoCase(req.get_header_value("Transfer-Encoding"), "chunked"))
+      return refuse(400, "Transfer-Encoding must be chunked");
+    // Two framings of one body could be read two ways; neither is taken.
+    if (lengths > 0) return refuse(400, "Content-Length and Transfer-Encoding together");
+  }
+  std::optional<std::uint64_t> length;
+  for (size_t i = 0; i < lengths; ++i) {
+    const auto value = ParseContentLength(req.get_header_value("Content-Length", i));
+    if (!value) return refuse(400, "Content-Length is not a number of bytes");
+    if (length && *length != *value) return refuse(400, "Content-Length given twice");
+    length = value;
+  }
+  // Refused at once, before a byte of it is read.
+  if (length && *length > m_options.maxBodyBytes) return refuse(413, "request body too large");
+
+  if (StartsWith(req.path, "/admin") && RefuseNonLoopback(req, res)) {
+    GuardedServer::CloseAfterAnswer();
+    return true;
+  }
+  const bool hasBody = encodings > 0 || (length && *length > 0);
+  if (req.method != "GET" && req.method != "HEAD" && req.method != "POST")
+    return refuse(405, "method not allowed");
+  if (req.method == "POST" && !TakesBody(req)) return refuse(404, "unknown request");
+  if (hasBody && !TakesBody(req)) return refuse(400, "this request takes no body");
+  // Without a length a request has no body; reading one up to the end of the connection is
+  // what the library would do.
+  if (req.method == "POST" && encodings == 0 && lengths == 0)
+    return refuse(411, "Content-Length is required");
+  return false;
 }
 
 bool ServiceServer::ReadFields(const httplib::Request& req, const std::string& body,
@@ -242,8 +395,8 @@ bool ServiceServer::PlayFault(const Fault& fault, const httplib::Request& req,
       return true;
     case Fault::Kind::Close:
       if (!ShutDownConnection(req)) {
-        engine::Log::Warning("close fault: the connection of {}:{} was not found", req.remote_addr,
-                             req.remote_port);
+        engine::Log::Warning("close fault: the connection of {}:{} was not found",
+                             LogText(req.remote_addr), req.remote_port);
         res.status = 500;
         res.set_header("Connection", "close");
       }
@@ -261,7 +414,7 @@ void ServiceServer::HandleRequest(const httplib::Request& req, httplib::Response
   const std::string name = req.matches[1];
   if (const auto fault = m_faults.Find(name)) {
     if (m_options.logRequests)
-      engine::Log::Info("{} {}{}: playing fault {}", req.method, kPrefix, name,
+      engine::Log::Info("{} {}{}: playing fault {}", LogText(req.method), kPrefix, LogText(name),
                         FaultTable::KindName(fault->kind));
     if (PlayFault(*fault, req, res)) return;
   }
@@ -278,28 +431,37 @@ void ServiceServer::HandleRequest(const httplib::Request& req, httplib::Response
     try {
       result = m_service.Handle(name, fields);
     } catch (const std::exception& e) {
-      engine::Log::Error("{}{} failed: {}", kPrefix, name, e.what());
+      engine::Log::Error("{}{} failed: {}", kPrefix, LogText(name), LogText(e.what()));
       result = ResultInfo::Fail(ResultInfo::kInternal, "internal error", 500);
     }
   }
   if (m_options.logRequests)
-    engine::Log::Info("{} {}{} user={} -> {} code {}", req.method, kPrefix, name,
-                      fields.count("UserId") ? fields["UserId"] : "-", result.httpStatus,
+    engine::Log::Info("{} {}{} user={} -> {} code {}", LogText(req.method), kPrefix, LogText(name),
+                      fields.count("UserId") ? LogText(fields["UserId"]) : "-", result.httpStatus,
                       result.code);
   Answer(res, result);
 }
 
 bool ServiceServer::RefuseNonLoopback(const httplib::Request& req, httplib::Response& res) {
-  if (IsLoopbackAddress(req.remote_addr)) return false;
-  engine::Log::Warning("admin request from {} refused", req.remote_addr);
-  Answer(res,
-         ResultInfo::Fail(ResultInfo::kRefused, "admin endpoints answer loopback peers only", 403));
+  std::string why;
+  if (!IsLoopbackAddress(req.remote_addr)) {
+    why = "admin endpoints answer loopback peers only";
+  } else if (!IsLoopbackHost(req.get_header_value("Host"))) {
+    why = "admin endpoints answer requests for a loopback Host only";
+  } else if (req.has_header("Origin") && !IsLoopbackOrigin(req.get_header_value("Origin"))) {
+    why = "admin endpoints answer pages from a loopback Origin only";
+  } else {
+    return false;
+  }
+  engine::Log::Warning("admin request from {} (Host {}, Origin {}) refused: {}",
+                       LogText(req.remote_addr), LogText(req.get_header_value("Host")),
+                       LogText(req.get_header_value("Origin")), why);
+  Answer(res, ResultInfo::Fail(ResultInfo::kRefused, why, 403));
   return true;
 }
 
 void ServiceServer::HandleAdminFault(const httplib::Request& req, httplib::Response& res,
                                      const std::string& body) {
-  if (RefuseNonLoopback(req, res)) return;
   FormFields fields;
   std::string error;
   if (!ReadFields(req, body, fields, error)) {
@@ -315,7 +477,7 @@ void ServiceServer::HandleAdminFault(const httplib::Request& req, httplib::Respo
   }
   if (kind == "none") {
     m_faults.Clear(name);
-    engine::Log::Info("admin: fault on {} cleared", name);
+    engine::Log::Info("admin: fault on {} cleared", LogText(name));
     Answer(res, ResultInfo::Ok({{"name", name}, {"kind", "none"}}));
     return;
   }
@@ -325,21 +487,19 @@ void ServiceServer::HandleAdminFault(const httplib::Request& req, httplib::Respo
     return;
   }
   m_faults.Set(name, *fault);
-  engine::Log::Info("admin: fault {} set on {}", kind, name);
+  engine::Log::Info("admin: fault {} set on {}", LogText(kind), LogText(name));
   Answer(res, ResultInfo::Ok({{"name", name}, {"kind", kind}, {"arg", arg}}));
 }
 
-void ServiceServer::HandleAdminReset(const httplib::Request& req, httplib::Response& res,
+void ServiceServer::HandleAdminReset(const httplib::Request&, httplib::Response& res,
                                      const std::string&) {
-  if (RefuseNonLoopback(req, res)) return;
   m_faults.Reset();
   engine::Log::Info("admin: all faults cleared");
   Answer(res, ResultInfo::Ok(nlohmann::json::object()));
 }
 
-void ServiceServer::HandleAdminList(const httplib::Request& req, httplib::Response& res,
+void ServiceServer::HandleAdminList(const httplib::Request&, httplib::Response& res,
                                     const std::string&) {
-  if (RefuseNonLoopback(req, res)) return;
   nlohmann::json list = nlohmann::json::array();
   for (const auto& [name, fault] : m_faults.List())
     list.push_back(

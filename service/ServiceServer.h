@@ -14,7 +14,6 @@
 #include "service/ResultInfo.h"
 
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 }  // namespace httplib
@@ -22,10 +21,12 @@ struct Response;
 namespace service {
 
 class GameService;
+class GuardedServer;
 
 // The HTTP face of the service (cpp-httplib, one thread pool): request names under "/plimo/"
 // as form posts or GET queries, each signature-checked before GameService answers; faults
-// played per request name; loopback-only admin endpoints to change faults at run time.
+// played per request name; loopback-only admin endpoints to change faults at run time. Every
+// request is screened once its head is read (Screen), before any of its body is.
 class ServiceServer {
  public:
   static constexpr std::string_view kPrefix = "/plimo/";
@@ -53,15 +54,29 @@ class ServiceServer {
 
   // 127.0.0.0/8, ::1 and IPv4-mapped loopback.
   static bool IsLoopbackAddress(std::string_view address);
+  // A Host header naming this machine's loopback: "localhost", a loopback address, "[::1]",
+  // each with or without ":port".
+  static bool IsLoopbackHost(std::string_view host);
+  // An Origin header of a page served from loopback ("http://localhost:8402", ...).
+  static bool IsLoopbackOrigin(std::string_view origin);
 
  private:
   void InstallRoutes();
+  // Checks made once the head is read and before any body byte is: the framing of the body
+  // (Content-Length, Transfer-Encoding), its size, and who may call the admin endpoints. True
+  // when the request is answered here.
+  bool Screen(const httplib::Request& req, httplib::Response& res);
+  // A refusal that leaves the request's body unread: the connection ends after it.
+  static void Refuse(httplib::Response& res, const ResultInfo& result);
   // Handlers take the request body as read (empty for GET).
   void HandleRequest(const httplib::Request& req, httplib::Response& res, const std::string& body);
   void HandleAdminFault(const httplib::Request& req, httplib::Response& res,
                         const std::string& body);
   void HandleAdminReset(const httplib::Request& req, httplib::Response& res, const std::string&);
   void HandleAdminList(const httplib::Request& req, httplib::Response& res, const std::string&);
+  // Admin requests come from a loopback peer, for a loopback Host, from no page or a loopback
+  // page: a web page elsewhere (or one reaching loopback through a renamed host) cannot change
+  // faults.
   bool RefuseNonLoopback(const httplib::Request& req, httplib::Response& res);
   // Plays `fault`; true when the request is finished (no normal answer follows).
   bool PlayFault(const Fault& fault, const httplib::Request& req, httplib::Response& res);
@@ -76,7 +91,7 @@ class ServiceServer {
   const RequestSigner& m_signer;
   FaultTable& m_faults;
   Options m_options;
-  std::unique_ptr<httplib::Server> m_server;
+  std::unique_ptr<GuardedServer> m_server;
   std::mutex m_stopMutex;
   std::condition_variable m_stopSignal;
   bool m_stopping = false;

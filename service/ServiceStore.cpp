@@ -16,6 +16,11 @@ CREATE TABLE IF NOT EXISTS users(
   login_count INTEGER NOT NULL DEFAULT 0,
   total_stay_second INTEGER NOT NULL DEFAULT 0,
   max_level INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS user_ids(
+  uid TEXT NOT NULL,
+  user_id TEXT NOT NULL,
+  set_time INTEGER NOT NULL,
+  PRIMARY KEY(uid, user_id));
 CREATE TABLE IF NOT EXISTS events(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   user_id TEXT NOT NULL,
@@ -210,6 +215,29 @@ std::pair<ServiceStore::User, bool> ServiceStore::Register(const Identity& who,
     Rollback();
     throw;
   }
+}
+
+void ServiceStore::RecordUserId(std::string_view uid, std::string_view userId, std::int64_t now) {
+  std::lock_guard lock(m_mutex);
+  m_db.Prepare("INSERT OR IGNORE INTO user_ids(uid, user_id, set_time) VALUES(?, ?, ?)")
+      .Bind(1, uid)
+      .Bind(2, userId)
+      .Bind(3, now)
+      .Run();
+}
+
+bool ServiceStore::HasUserId(std::string_view uid, std::string_view userId) {
+  std::lock_guard lock(m_mutex);
+  auto st = m_db.Prepare("SELECT 1 FROM user_ids WHERE uid = ? AND user_id = ?");
+  st.Bind(1, uid).Bind(2, userId);
+  return st.Step();
+}
+
+bool ServiceStore::KnowsUid(std::string_view uid) {
+  std::lock_guard lock(m_mutex);
+  auto st = m_db.Prepare("SELECT 1 FROM user_ids WHERE uid = ? LIMIT 1");
+  st.Bind(1, uid);
+  return st.Step();
 }
 
 void ServiceStore::RecordHeart(std::string_view userId, std::int64_t now) {

@@ -83,6 +83,12 @@ class ServiceStore {
                                              std::int64_t now);
   std::pair<User, bool> Register(const Identity& who, std::int64_t userType, std::int64_t now);
   std::optional<User> FindUser(std::string_view userId);
+  // The user ids a device (`uid`) has been seen with or that a registration or login set for
+  // it: the ones its later requests may carry.
+  void RecordUserId(std::string_view uid, std::string_view userId, std::int64_t now);
+  bool HasUserId(std::string_view uid, std::string_view userId);
+  // Some user id is recorded for the device.
+  bool KnowsUid(std::string_view uid);
   void RecordHeart(std::string_view userId, std::int64_t now);
   void AddStay(std::string_view userId, std::int64_t seconds);
   // Raises the user's best level to `level` when higher; returns the best level afterwards

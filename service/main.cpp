@@ -13,6 +13,7 @@
 #include "service/FaultTable.h"
 #include "service/GameService.h"
 #include "service/ListenAddress.h"
+#include "service/LogText.h"
 #include "service/RequestSigner.h"
 #include "service/ServiceConfig.h"
 #include "service/ServiceServer.h"
@@ -111,10 +112,12 @@ int main(int argc, char** argv) {
                     ": the port is already taken or the address is not on this machine",
                 1);
 
-  engine::Log::Info("configuration {}, sign key from {}, database {}", configPath.string(),
-                    config->SignKeySource(), dbPath.string());
+  engine::Log::Info("configuration {}, sign key from {}, database {}",
+                    service::LogText(configPath.string()),
+                    service::LogText(config->SignKeySource()), service::LogText(dbPath.string()));
   if (!service::ServiceServer::IsLoopbackAddress(address->host))
-    engine::Log::Warning("listening on {}, which is not a loopback address", address->host);
+    engine::Log::Warning("listening on {}, which is not a loopback address",
+                         service::LogText(address->host));
 
   std::thread stopper([&server, stopSignals] {
     int signal = 0;

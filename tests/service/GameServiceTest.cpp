@@ -29,9 +29,10 @@ class GameServiceTest : public ::testing::Test {
                                    dir / "client.json");
   }
 
+  // As the client sends it after its login: the UserId is the device's UID.
   ResultInfo Call(std::string_view name, const std::string& userId, FormFields fields = {}) {
     fields.emplace("UserId", userId);
-    fields.emplace("UID", "device-" + userId);
+    fields.emplace("UID", userId);
     fields.emplace("BossId", "84933");
     fields.emplace("AppVersion", "100");
     return service.Handle(name, fields);
@@ -277,6 +278,70 @@ TEST_F(GameServiceTest, BadFieldsAreNamedInTheAnswer) {
     EXPECT_THAT(r.msg, HasSubstr(c.expected)) << c.name;
     EXPECT_FALSE(r.data) << c.name;
   }
+}
+
+// The sign joins values without separators, so a request's UID and UserId can trade characters
+// and keep their sign; each UserId must be one the client sends for that UID.
+TEST_F(GameServiceTest, UserIdMustBeOneTheClientSendsForItsUid) {
+  auto as = [this](std::string_view name, const std::string& uid, const std::string& userId,
+                   FormFields fields = {}) {
+    fields.emplace("UID", uid);
+    fields.emplace("UserId", userId);
+    fields.emplace("BossId", "84933");
+    fields.emplace("AppVersion", "100");
+    return service.Handle(name, fields).code;
+  };
+  const FormFields save = {{"Key", "UserInfo"}, {"Value", "QUFB"}};
+  // The ids the client derives from its UID: before and after its first login.
+  EXPECT_EQ(as("api/Data/SaveUserBlockData", "dev", "3305plimoQuinx_dev", save), 0);
+  EXPECT_EQ(as("api/Data/SaveUserBlockData", "dev", "dev", save), 0);
+
+  struct Case {
+    const char* what;
+    const char* uid;
+    const char* userId;
+  };
+  const Case refused[] = {
+      {"another device's id", "dev", "other"},
+      {"the derived id shifted by one", "dev3", "305plimoQuinx_dev"},
+      {"the app id without separator", "dev", "3305plimoQuinxdev"},
+      {"the derived id of another device", "dev", "3305plimoQuinx_other"},
+      {"the UID and id shifted", "u1test", "er1"},
+      {"an empty id", "dev", ""},
+  };
+  for (const Case& c : refused) {
+    EXPECT_EQ(as("api/Data/SaveUserBlockData", c.uid, c.userId, save), ResultInfo::kWrongUser)
+        << c.what;
+    EXPECT_EQ(as("api/Login/Heart", c.uid, c.userId, {{"IntervalSeond", "60"}}),
+              ResultInfo::kWrongUser)
+        << c.what;
+  }
+  EXPECT_FALSE(store.LoadBlock("er1", "UserInfo"));
+  EXPECT_FALSE(store.LoadBlock("other", "UserInfo"));
+
+  // A login or registration sets the id it carries, for its UID only, once that UID has been
+  // seen with its own id (the client's start report goes out with its first one).
+  const FormFields login = {{"IsAutoRegist", "True"}};
+  EXPECT_EQ(as("api/Login/UserLogin", "u1", "tester1", login), ResultInfo::kWrongUser);
+  for (const char* uid : {"u1", "u2", "u3"})
+    EXPECT_EQ(as("api/Login/AppStart", uid, std::string("3305plimoQuinx_") + uid), 0);
+  EXPECT_EQ(as("api/Login/UserLogin", "u1", "tester1", login), 0);
+  // The same login shifted: its UID was never seen, so it cannot take the shifted id.
+  EXPECT_EQ(as("api/Login/UserLogin", "u1test", "er1", login), ResultInfo::kWrongUser);
+  EXPECT_EQ(
+      as("api/Login/Register", "u2", "player-2", {{"IsAutoLogin", "False"}, {"UserType", "0"}}), 0);
+  EXPECT_EQ(as("api/Data/SaveUserBlockData", "u1", "tester1", save), 0);
+  EXPECT_EQ(as("api/Data/SaveUserBlockData", "u2", "player-2", save), 0);
+  EXPECT_EQ(as("api/Data/SaveUserBlockData", "u2", "tester1", save), ResultInfo::kWrongUser);
+  EXPECT_EQ(as("api/Data/SaveUserBlockData", "u1test", "er1", save), ResultInfo::kWrongUser);
+  // A login whose answer is a refusal still sets the client's id.
+  EXPECT_EQ(as("api/Login/UserLogin", "u3", "nobody", {{"IsAutoRegist", "False"}}),
+            ResultInfo::kNotFound);
+  EXPECT_EQ(as("api/Data/GetUserBlockData", "u3", "nobody", {{"Key", "UserInfo"}}), 0);
+
+  const ResultInfo noUid = service.Handle("api/Login/Heart", {{"UserId", "dev"}});
+  EXPECT_EQ(noUid.code, ResultInfo::kBadField);
+  EXPECT_THAT(noUid.msg, HasSubstr("UID"));
 }
 
 TEST_F(GameServiceTest, EveryRequestNameOfTheClientIsServed) {

@@ -60,7 +60,7 @@ httplib::Client ServiceProcess::Client() const {
 }
 
 service::FormFields CommonFields(const std::string& userId) {
-  return {{"UID", "device-1"}, {"BossId", "84933"}, {"UserId", userId}, {"AppVersion", "100"}};
+  return {{"UID", userId}, {"BossId", "84933"}, {"UserId", userId}, {"AppVersion", "100"}};
 }
 
 httplib::Params SignedParams(service::FormFields fields, const std::string& key) {

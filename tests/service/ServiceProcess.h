@@ -45,6 +45,7 @@ class ServiceProcess {
   // became ready; Output() then tells why.
   bool Start();
   int Port() const { return m_launcher.Port(); }
+  pid_t Pid() const { return m_launcher.Pid(); }
   std::string Output() const;
   // SIGTERM, then the exit status (-1 when it had to be killed or ended by a signal).
   int Stop();
@@ -57,7 +58,8 @@ class ServiceProcess {
   testsupport::ServiceLauncher m_launcher;
 };
 
-// The common fields the game's client sends with every request.
+// The common fields the game's client sends with every request once it has logged in: its
+// UserId is then the device's UID.
 service::FormFields CommonFields(const std::string& userId);
 // Adds "Sign" computed with `key` and turns the fields into form parameters.
 httplib::Params SignedParams(service::FormFields fields, const std::string& key = kFileKey);

@@ -40,6 +40,8 @@ class ServiceLauncher {
   int Port() const { return m_port; }
   // False once the child has ended (its status is then kept for WaitForExit).
   bool Running();
+  // The child's process id while it runs, else -1.
+  pid_t Pid() const { return m_pid; }
   std::string Output() const;
   // SIGTERM, then the exit status (-1 when it had to be killed or ended by a signal).
   int Stop();

@@ -28,6 +28,18 @@ class RequestLayerTest : public ::testing::Test {
     return options;
   }
 
+  // The user id set as the client sets one: a login, after a first request that goes out with
+  // the id it derives from its device (the service takes a login's id only from a device it has
+  // seen so).
+  static void LogInAs(BackendWorld& world, const std::string& userId) {
+    Outcome checked, logged;
+    world.Backend().CheckVersion(1, checked.Callback());
+    ASSERT_TRUE(world.Settle());
+    world.Backend().UserLogin(userId, true, logged.Callback());
+    ASSERT_TRUE(world.Settle());
+    ASSERT_EQ(CodeOf(logged.text), 0) << logged.text;
+  }
+
   static inline LocalService* service = nullptr;
 };
 
@@ -55,7 +67,7 @@ TEST_F(RequestLayerTest, WrongKeyStillReachesTheServiceWhichRefusesTheSignature)
 
 TEST_F(RequestLayerTest, ValuesSurviveTheFormWhateverTheirCharacters) {
   BackendWorld world(AtService());
-  world.Backend().UserId = "values-user";
+  LogInAs(world, "values-user");
   for (const std::string& value :
        {std::string(), std::string("a+b=c&d %41 é/?"), std::string(20000, 'x') + "=="}) {
     SCOPED_TRACE(value.substr(0, 20));
@@ -255,7 +267,7 @@ TEST_F(RequestLayerTest, InvalidUrlIsRefusedBeforeTheRoutineExists) {
 
 TEST_F(RequestLayerTest, RawBytesPostHandsBackTheAnswerOrFails) {
   BackendWorld world(AtService());
-  world.Backend().UserId = "bytes-user";
+  LogInAs(world, "bytes-user");
   struct Result {
     bool called = false;
     bool success = false;
