@@ -236,8 +236,16 @@ TEST_P(KeyValueStoreBlocked, FailedSaveKeepsWritesPendingAndTheNextSaveCommitsTh
     ASSERT_TRUE(other.Exec("BEGIN IMMEDIATE")) << other.Error();
 
   const int errorsBefore = engine::Log::ErrorCount();
+  const int warningsBefore = engine::Log::WarningCount();
   EXPECT_FALSE(kv.Save());
-  EXPECT_GT(engine::Log::ErrorCount(), errorsBefore);
+  // A refused write is an error; another connection's lock passes, so it is a warning.
+  if (GetParam().readOnly) {
+    EXPECT_GT(engine::Log::ErrorCount(), errorsBefore);
+  } else {
+    EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
+    EXPECT_GT(engine::Log::WarningCount(), warningsBefore);
+  }
+  EXPECT_EQ(kv.LastSaveBusy(), !GetParam().readOnly);
   EXPECT_EQ(kv.PendingCount(), 3u);
   EXPECT_EQ(kv.GetString("playerData"), "new");
   EXPECT_FALSE(kv.HasKey("gone"));
