@@ -85,7 +85,7 @@ void SoundExtension::ForgetEndedMusic() {
 }
 
 void SoundExtension::MuteMusic(bool mute) {
-  if (mute && !IsEnabled(NormalDataMgr::kIsEnableMusicKey)) return;
+  if (!IsEnabled(NormalDataMgr::kIsEnableMusicKey)) return;
   Mute(GroupMusic, mute);
 }
 

@@ -42,8 +42,8 @@ class SoundExtension {
   // Stops the current music with a one-second fade-out and forgets it.
   static void StopMusic();
 
-  // Mutes the "Music" group while music is switched on (as during an interstitial ad);
-  // unmuting is always done, so a group muted before the switch changed does not stay muted.
+  // Mutes or unmutes the "Music" group, only while music is switched on (as around an
+  // interstitial ad): the end of an ad never turns on music the player switched off.
   static void MuteMusic(bool mute);
   static void MuteSound(bool mute);
   // On the named group; an empty or unknown name logs a warning and changes nothing.

@@ -156,7 +156,7 @@ TEST_F(SoundExtensionTest, ThePlayersSwitchesComeFromTheSettings) {
   }
 }
 
-TEST_F(SoundExtensionTest, MusicIsMutedOnlyWhileSwitchedOnButAlwaysUnmuted) {
+TEST_F(SoundExtensionTest, MusicIsMutedAndUnmutedOnlyWhileSwitchedOn) {
   SoundExtension::MuteMusic(true);
   EXPECT_TRUE(SoundExtension::IsMuted("Music"));
   SoundExtension::MuteMusic(false);
@@ -166,13 +166,12 @@ TEST_F(SoundExtensionTest, MusicIsMutedOnlyWhileSwitchedOnButAlwaysUnmuted) {
   SoundExtension::MuteMusic(true);
   EXPECT_FALSE(SoundExtension::IsMuted("Music")) << "music is off: nothing to mute";
 
-  // Muted for an ad, then switched off before the ad ends: the unmute still happens, so music
-  // switched on later is heard.
-  world.settings.SetBool(game::NormalDataMgr::kIsEnableMusicKey, true);
-  SoundExtension::MuteMusic(true);
-  world.settings.SetBool(game::NormalDataMgr::kIsEnableMusicKey, false);
+  // The player switched music off and its group is silent: the end of an interstitial must not
+  // turn it back on.
+  SoundExtension::Mute("Music", true);
   SoundExtension::MuteMusic(false);
-  EXPECT_FALSE(SoundExtension::IsMuted("Music"));
+  EXPECT_TRUE(SoundExtension::IsMuted("Music")) << "music is off: the ad's end leaves it silent";
+  SoundExtension::Mute("Music", false);
 
   world.settings.SetBool(game::NormalDataMgr::kIsEnableSoundKey, false);
   SoundExtension::MuteSound(true);
