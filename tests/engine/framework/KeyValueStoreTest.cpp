@@ -351,9 +351,9 @@ TEST_F(KeyValueStoreTest, AValueOfAnotherTypeIsFoundWithItsText) {
   { DeviceDatabase create(m_dir.path()); }
   {
     RawSqlite raw(File());
-    ASSERT_TRUE(raw.Exec(
-        "INSERT INTO kv VALUES('asFloat', 'float', 'R0FBQQ=='), ('asInt', 'int', 42),"
-        " ('realFloat', 'float', 2.5), ('text', 'string', 'hello')"));
+    ASSERT_TRUE(
+        raw.Exec("INSERT INTO kv VALUES('asFloat', 'float', 'R0FBQQ=='), ('asInt', 'int', 42),"
+                 " ('realFloat', 'float', 2.5), ('text', 'string', 'hello')"));
   }
   KeyValueStore& kv = Store();
   struct Case {
@@ -362,8 +362,9 @@ TEST_F(KeyValueStoreTest, AValueOfAnotherTypeIsFoundWithItsText) {
     const char* text;
     bool fitsType;
   };
-  for (const Case& c : {Case{"asFloat", "float", "R0FBQQ==", false},
-                        Case{"asInt", "int", "42", true}, Case{"realFloat", "float", "2.5", true}}) {
+  for (const Case& c :
+       {Case{"asFloat", "float", "R0FBQQ==", false}, Case{"asInt", "int", "42", true},
+        Case{"realFloat", "float", "2.5", true}}) {
     SCOPED_TRACE(c.key);
     const auto other = kv.FindNonString(c.key);
     ASSERT_TRUE(other.has_value());

@@ -128,8 +128,9 @@ struct RefusedSave {
 };
 
 TEST(BackendSaveRefused, IsNotLoggedAsStoredAndGoesAgainAtTheNextServerSave) {
-  for (const RefusedSave& c : {RefusedSave{"status 500", "status500"},
-                               RefusedSave{"not JSON", "notjson"}, RefusedSave{"bad sign", nullptr}}) {
+  for (const RefusedSave& c :
+       {RefusedSave{"status 500", "status500"}, RefusedSave{"not JSON", "notjson"},
+        RefusedSave{"bad sign", nullptr}}) {
     SCOPED_TRACE(c.name);
     testsupport::TempDir dir;
     playerdatatest::LogCapture log(dir.path());

@@ -59,9 +59,8 @@ std::vector<BadRecord> BadRecords() {
        }),
        "listAreaUnlock[0].areaIndex = 4 is outside the 4 areas"},
       // Every save serializes the whole record: one oversized string would slow every save.
-      {"a device id past its bound", RecordText([](Msg::PlayerData& r) {
-         r.set_userdeviceid(std::string(300, 'd'));
-       }),
+      {"a device id past its bound",
+       RecordText([](Msg::PlayerData& r) { r.set_userdeviceid(std::string(300, 'd')); }),
        "userDeviceId has 300 bytes, more than the 256"},
       {"a text past the record's bound", std::string((1u << 20) + 4, 'A'),
        "characters exceed the record's bound"},
