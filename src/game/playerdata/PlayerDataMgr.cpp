@@ -283,7 +283,13 @@ void PlayerDataMgr::OnApplicationQuit(void*, const engine::ApplicationQuitEvent&
   if (uploads) GameEntry::KeyValues().SetInt(kServerSavePendingKey, 1);
   if (m_driveWritePending || m_text != m_deviceText || uploads) {
     m_lastSaveToDriveTime = engine::Time::time();
-    WriteRecordToDevice(kQuitWriteWaitMs);
+    if (!WriteRecordToDevice(kQuitWriteWaitMs) && m_text != m_deviceText)
+      engine::Log::Error(
+          "Quitting without the latest save record on the device: the store could not write "
+          "it{}; the device keeps the record of the last successful save",
+          GameEntry::KeyValues().LastSaveBusy()
+              ? fmt::format(" (another process held the lock for more than {} ms)", kQuitWriteWaitMs)
+              : "");
   }
   SavePlayerDataToServer(true);
 }
