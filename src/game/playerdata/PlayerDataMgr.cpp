@@ -288,7 +288,8 @@ void PlayerDataMgr::OnApplicationQuit(void*, const engine::ApplicationQuitEvent&
           "Quitting without the latest save record on the device: the store could not write "
           "it{}; the device keeps the record of the last successful save",
           GameEntry::KeyValues().LastSaveBusy()
-              ? fmt::format(" (another process held the lock for more than {} ms)", kQuitWriteWaitMs)
+              ? fmt::format(" (another process held the lock for more than {} ms)",
+                            kQuitWriteWaitMs)
               : "");
   }
   SavePlayerDataToServer(true);
