@@ -41,7 +41,8 @@ class SoundExtension {
   // or the sound manager refuses it. With a `bindingEntity` the sound is where that entity is
   // and moves with it while it plays (by entity id, so an entity hidden first leaves the sound
   // where it was last). `userData` goes with the sound to the sound manager's callbacks.
-  static std::optional<int> PlaySound(int soundId, const engine::EntityLogic* bindingEntity = nullptr,
+  static std::optional<int> PlaySound(int soundId,
+                                      const engine::EntityLogic* bindingEntity = nullptr,
                                       void* userData = nullptr);
   // Stops the current music with a one-second fade-out and forgets it.
   static void StopMusic();
