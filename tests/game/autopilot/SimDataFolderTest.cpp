@@ -142,8 +142,8 @@ class SimDataFolder : public testing::Test {
   testsupport::TempDir dir{"stackworks-folder"};
 };
 
-// A second game process on a folder in use refuses to start and names the holder; once the
-// holder is gone (even killed), the folder is free again.
+// A second game process on a folder in use refuses to start and names the holder, and so does
+// writing a record into it; once the holder is gone (even killed), the folder is free again.
 TEST_F(SimDataFolder, ASecondProcessRefusesAFolderInUseAndNamesTheHolder) {
   const fs::path data = dir / "data";
   Child first(SimArgs(data, 100000, dir / "first.json"), dir / "first.out");
@@ -153,13 +153,20 @@ TEST_F(SimDataFolder, ASecondProcessRefusesAFolderInUseAndNamesTheHolder) {
            std::string::npos;
   })) << first.Output();
 
-  const std::vector<std::vector<std::string>> seconds = {
-      SimArgs(data, 5, dir / "second.json"),
-      {"play", "--headless", "--fast", "--seconds", "5", "--data-dir", data.string()}};
-  for (const auto& args : seconds) {
-    SCOPED_TRACE(args[0]);
-    Child second(args, dir / "second.out");
-    EXPECT_EQ(second.Wait(), 3) << second.Output();
+  std::ofstream(dir / "record.json") << "{}";
+  struct Second {
+    std::vector<std::string> args;
+    int status;
+  };
+  const Second seconds[] = {
+      {SimArgs(data, 5, dir / "second.json"), 3},
+      {{"play", "--headless", "--fast", "--seconds", "5", "--data-dir", data.string()}, 3},
+      {{"save", "encode", (dir / "record.json").string(), "--into-data-dir", data.string()}, 1},
+  };
+  for (const Second& c : seconds) {
+    SCOPED_TRACE(c.args[0]);
+    Child second(c.args, dir / "second.out");
+    EXPECT_EQ(second.Wait(), c.status) << second.Output();
     const std::string said = second.Output();
     EXPECT_NE(said.find("in use by another process"), std::string::npos) << said;
     EXPECT_NE(said.find("pid " + std::to_string(first.Pid())), std::string::npos) << said;
