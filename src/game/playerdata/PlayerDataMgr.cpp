@@ -229,7 +229,7 @@ void PlayerDataMgr::SavePlayerDataToServer(bool bForce) {
   m_postData.emplace("Value", PlayerDataText::Encode(m_playerData));
   // The answer may come after this manager is gone (the save at quit): it goes to whichever
   // manager is current then, and only the answer to the latest save changes what is pending.
-  const int sequence = ++s_serverSaveSequence;
+  const int sequence = ++m_serverSaveSequence;
   sdk->PostFormMsgAsync(
       kSaveApiName, &m_postData,
       [sequence, bForce](bool success, const std::string& body) {
@@ -251,7 +251,7 @@ bool PlayerDataMgr::IsStoredAnswer(bool success, const std::string& body) {
 }
 
 void PlayerDataMgr::OnServerSaveAnswer(int sequence, bool bForce, bool stored) {
-  if (sequence != s_serverSaveSequence) return;  // a later save is under way
+  if (sequence != m_serverSaveSequence) return;  // a later save is under way
   if (!stored && !m_serverSavePending)
     engine::Log::Warning(
         "SaveToServer was not stored by the service; sending it again at the "

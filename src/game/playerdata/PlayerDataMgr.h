@@ -118,9 +118,6 @@ class PlayerDataMgr {
   void OnApplicationQuit(void* sender, const engine::ApplicationQuitEvent& e);
 
   static inline PlayerDataMgr* s_instance = nullptr;
-  // Numbers every server save of the process, so that an answer can tell whether it is the
-  // latest one's, whichever manager sent it.
-  static inline int s_serverSaveSequence = 0;
 
   Msg::PlayerData m_playerData;
   std::unique_ptr<game::NormalDataMgr> m_normalDataMgr;
@@ -143,6 +140,7 @@ class PlayerDataMgr {
   int m_failedDriveWrites = 0;
   bool m_reportedDriveError = false;
   bool m_serverSavePending = false;
+  int m_serverSaveSequence = 0;
   bool m_initialized = false;
 };
 
