@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/framework/DataDirLock.h"
 #include "game/backend/ClientConfig.h"
 #include "game/procedure/GameLauncher.h"
 
@@ -83,6 +84,8 @@ int RunPlay(const PlayOptions& o) {
     const auto size = engine::Screen::ParseSize(o.screen);
     engine::Screen::SetResolution(size->width, size->height, true);
   }
+  const auto dataDirLock = LockDataDir(o.dataDir, "play");
+  if (!dataDirLock) return kDataDirInUseExit;
   engine::ApplicationOptions options;
   options.dataDir = o.dataDir;
   options.contentRoot = o.contentDir;

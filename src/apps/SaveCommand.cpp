@@ -18,6 +18,7 @@
 #include "apps/CliChecks.h"
 #include "apps/Commands.h"
 #include "engine/core/Paths.h"
+#include "engine/framework/DataDirLock.h"
 #include "engine/framework/DeviceDatabase.h"
 #include "engine/framework/KeyValueStore.h"
 #include "game/playerdata/PlayerDataMgr.h"
@@ -138,7 +139,14 @@ Msg::PlayerData ParseJson(const std::filesystem::path& path) {
   return record;
 }
 
+// A tool, unlike a frame, may wait for another connection's lock a moment.
+constexpr int kWriteWaitMs = 2000;
+
 void WriteIntoDataDir(const std::string& text, const std::filesystem::path& dataDir) {
+  // A game running on the folder would overwrite the record at its next save.
+  std::string lockError;
+  const auto lock = engine::DataDirLock::Acquire(dataDir, &lockError);
+  if (!lock) throw SaveCommandError{lockError};
   engine::DeviceDatabase database(dataDir);
   if (!database.IsOpen())
     throw SaveCommandError{"cannot open the device database in '" + dataDir.string() + "'"};
@@ -146,7 +154,7 @@ void WriteIntoDataDir(const std::string& text, const std::filesystem::path& data
   const size_t previous = store.GetString(kRecordKey).size();
   const bool hadRecord = store.HasKey(kRecordKey);
   store.SetString(kRecordKey, text);
-  if (!store.Save())
+  if (!store.Save(kWriteWaitMs))
     throw SaveCommandError{"writing the save record into '" + database.FilePath().string() +
                            "' failed: " + database.LastErrorMessage()};
   std::cout << "Wrote the save record (" << text.size() << " characters) under '" << kRecordKey

@@ -15,6 +15,7 @@
 #include "engine/app/FrameStep.h"
 #include "engine/app/HeadlessDriver.h"
 #include "engine/core/Log.h"
+#include "engine/framework/DataDirLock.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/backend/ClientConfig.h"
 #include "game/playerdata/NormalDataMgr.h"
@@ -105,6 +106,8 @@ bool WriteReport(const std::string& file, const nlohmann::json& report) {
 }
 
 int RunSim(const SimOptions& o) {
+  const auto dataDirLock = LockDataDir(o.dataDir, "sim");
+  if (!dataDirLock) return kDataDirInUseExit;
   engine::ApplicationOptions options;
   options.dataDir = o.dataDir;
   options.contentRoot = o.contentDir;

@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 
 #include <spdlog/sinks/basic_file_sink.h>
@@ -20,6 +21,7 @@ struct LogState {
   Log::Level consoleLevel = Log::Level::Info;
   std::atomic<int> errors{0};
   std::atomic<int> warnings{0};
+  std::atomic<int> dropped{0};
 };
 
 LogState& State() {
@@ -37,6 +39,15 @@ spdlog::level::level_enum ToSpd(Log::Level level) {
   return spdlog::level::info;
 }
 
+// A sink that cannot write (a full disk, a closed stream) must never stop the game: the line is
+// dropped and counted, and the first drop is said once on stderr, which needs no disk.
+void OnSinkFailure(const std::string& message) {
+  if (State().dropped++ == 0)
+    std::fprintf(stderr,
+                 "stackworks: log output failed (%s); dropping lines that cannot be written\n",
+                 message.c_str());
+}
+
 void Rebuild() {
   LogState& s = State();
   std::vector<spdlog::sink_ptr> sinks;
@@ -49,6 +60,7 @@ void Rebuild() {
   s.logger = std::make_shared<spdlog::logger>("stackworks", sinks.begin(), sinks.end());
   s.logger->set_level(spdlog::level::debug);
   s.logger->flush_on(spdlog::level::warn);
+  s.logger->set_error_handler(OnSinkFailure);
   s.console->set_level(s.consoleEnabled ? ToSpd(s.consoleLevel) : spdlog::level::off);
 }
 
@@ -112,8 +124,12 @@ void Log::Write(Channel channel, Level level, std::string_view text) {
   if (channel == Channel::Engine && !s.engineEnabled) {
     // Switched-off engine output: warnings and errors still go to the file, nowhere else.
     if (level < Level::Warning || !s.file) return;
-    s.file->log(spdlog::details::log_msg("stackworks", ToSpd(level), text));
-    s.file->flush();
+    try {
+      s.file->log(spdlog::details::log_msg("stackworks", ToSpd(level), text));
+      s.file->flush();
+    } catch (const std::exception& e) {
+      OnSinkFailure(e.what());
+    }
     return;
   }
   if (channel == Channel::Engine) {
@@ -126,6 +142,9 @@ void Log::Write(Channel channel, Level level, std::string_view text) {
 void Log::Flush() { Logger().flush(); }
 
 int Log::ErrorCount() { return State().errors.load(); }
+int Log::DroppedCount() {
+  return State().dropped.load();
+}
 int Log::WarningCount() { return State().warnings.load(); }
 
 }  // namespace engine

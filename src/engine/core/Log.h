@@ -9,7 +9,8 @@ namespace engine {
 
 // Logging on spdlog: a console sink and a file sink ("stackworks.log" in the data directory).
 // Two channels: the game's and the engine's own. The engine channel can be switched off (the
-// game does at launch); its warnings and errors still reach the log file.
+// game does at launch); its warnings and errors still reach the log file. A write the file
+// cannot take (a full disk) is dropped and counted, never thrown to the caller.
 class Log {
  public:
   enum class Level { Debug, Info, Warning, Error };
@@ -33,6 +34,9 @@ class Log {
   // Number of error lines written since start-up (game and engine channels).
   static int ErrorCount();
   static int WarningCount();
+  // Writes to a sink that failed (a full disk, say) since start-up. Such a line is dropped:
+  // logging never ends the game.
+  static int DroppedCount();
 
   template <typename... Args>
   static void Info(fmt::format_string<Args...> f, Args&&... args) {

@@ -83,13 +83,14 @@ DeviceDatabase::OpenResult DeviceDatabase::Open() {
     return Classify(rc);
   }
   sqlite3_extended_result_codes(m_db, 1);
-  sqlite3_busy_timeout(m_db, m_options.busyTimeoutMs);
+  sqlite3_busy_timeout(m_db, m_options.openTimeoutMs);
   if (OpenResult r = Configure(); r != OpenResult::Ok) return r;
   if (OpenResult r = CheckIntegrity(); r != OpenResult::Ok) return r;
   if (!CreateTables()) {
     m_openError = LastErrorMessage();
     return Classify(sqlite3_extended_errcode(m_db));
   }
+  sqlite3_busy_timeout(m_db, m_options.busyTimeoutMs);
   return OpenResult::Ok;
 }
 
@@ -219,9 +220,18 @@ bool DeviceDatabase::Execute(std::string_view sql, std::string_view what) {
   return false;
 }
 
+bool DeviceDatabase::RunTransaction(std::string_view what, const std::function<bool()>& body,
+                                    int maxWaitMs) {
+  if (m_db) sqlite3_busy_timeout(m_db, maxWaitMs);
+  const bool ok = RunTransaction(what, body);
+  if (m_db) sqlite3_busy_timeout(m_db, m_options.busyTimeoutMs);
+  return ok;
+}
+
 bool DeviceDatabase::RunTransaction(std::string_view what, const std::function<bool()>& body) {
   if (!m_db) {
-    Log::EngineError("Device database '{}' is not open: {} failed", m_path.string(), what);
+    m_lastBusy = false;
+    ReportFailure(what, "the database is not open");
     return false;
   }
   SqlStatement* begin = Statement("BEGIN IMMEDIATE");
@@ -235,14 +245,40 @@ bool DeviceDatabase::RunTransaction(std::string_view what, const std::function<b
   } else if (commit->Step() != SqlStatement::kDone) {
     error = LastErrorMessage();
   }
+  m_lastBusy = !error.empty() && (sqlite3_extended_errcode(m_db) & 0xff) == SQLITE_BUSY;
   begin->Reset();
   commit->Reset();
-  if (error.empty()) return true;
+  if (error.empty()) {
+    ReportSuccess();
+    return true;
+  }
   // A failed COMMIT (busy, full disk) leaves the transaction open: end it so that the next
   // attempt starts clean. Nothing of this attempt reaches the file.
   if (!sqlite3_get_autocommit(m_db)) Execute("ROLLBACK", "rolling back");
-  Log::EngineError("Device database '{}': {} failed: {}", m_path.string(), what, error);
+  ReportFailure(what, error);
   return false;
+}
+
+void DeviceDatabase::ReportFailure(std::string_view what, const std::string& error) {
+  if (m_failedTransactions++ > 0) return;
+  if (m_lastBusy) {
+    Log::EngineWarning(
+        "Device database '{}': {} failed: another connection holds the lock ({}); keeping the "
+        "changes in memory and trying again at the next save",
+        m_path.string(), what, error);
+  } else {
+    Log::EngineError(
+        "Device database '{}': {} failed: {}; keeping the changes in memory and trying again at "
+        "the next save",
+        m_path.string(), what, error);
+  }
+}
+
+void DeviceDatabase::ReportSuccess() {
+  if (m_failedTransactions == 0) return;
+  Log::EngineInfo("Device database '{}': writes work again after {} failed attempts",
+                  m_path.string(), m_failedTransactions);
+  m_failedTransactions = 0;
 }
 
 std::string DeviceDatabase::LastErrorMessage() const {

@@ -30,7 +30,11 @@ class DeviceDatabase {
 
   struct Options {
     // How long a write waits for another connection's lock before failing, in milliseconds.
-    int busyTimeoutMs = 200;
+    // Writes run on the frame, which must never stall: by default a locked file fails the
+    // write at once, the stores keep the changes in memory and the next save tries again.
+    int busyTimeoutMs = 0;
+    // How long opening (journal mode, integrity check, tables) waits for a lock.
+    int openTimeoutMs = 2000;
   };
 
   explicit DeviceDatabase(const std::filesystem::path& dataDir);
@@ -56,8 +60,16 @@ class DeviceDatabase {
   bool Execute(std::string_view sql, std::string_view what);
 
   // Runs `body` inside BEGIN IMMEDIATE ... COMMIT. When the body returns false or the commit
-  // fails, rolls back, logs SQLite's message under `what` and returns false.
+  // fails, rolls back and returns false. A run of failures is logged once, at its first
+  // failure (a warning when another connection holds the lock, else an error), and its end
+  // once, at the next success: a store that cannot write keeps playing from memory without
+  // filling the log.
   bool RunTransaction(std::string_view what, const std::function<bool()>& body);
+  // The same, waiting up to `maxWaitMs` for another connection's lock (the save at quit, which
+  // is the last chance to write).
+  bool RunTransaction(std::string_view what, const std::function<bool()>& body, int maxWaitMs);
+  // The latest transaction failed because another connection held the lock.
+  bool LastTransactionBusy() const { return m_lastBusy; }
 
   // SQLite's message for the latest failure on this connection.
   std::string LastErrorMessage() const;
@@ -72,6 +84,8 @@ class DeviceDatabase {
   bool MoveAside(std::string_view reason);
   void Close();
   OpenResult Classify(int rc) const;
+  void ReportFailure(std::string_view what, const std::string& error);
+  void ReportSuccess();
 
   std::filesystem::path m_path;
   std::filesystem::path m_movedAside;
@@ -79,6 +93,8 @@ class DeviceDatabase {
   sqlite3* m_db = nullptr;
   std::map<std::string, std::unique_ptr<SqlStatement>, std::less<>> m_statements;
   std::string m_openError;
+  int m_failedTransactions = 0;
+  bool m_lastBusy = false;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -70,6 +71,7 @@ void KeyValueStore::LoadRow(const SqlStatement& row) {
   Log::EngineWarning(
       "KeyValueStore: '{}' holds key '{}' of type '{}' with an unfitting value; ignored",
       m_database.FilePath().string(), key, type);
+  m_unfitting[key] = OtherValue{type, row.ColumnText(2), false};
 }
 
 template <typename T>
@@ -93,14 +95,33 @@ std::string KeyValueStore::GetString(std::string_view key, std::string_view defa
   return v ? *v : std::string(defaultValue);
 }
 
+std::optional<KeyValueStore::OtherValue> KeyValueStore::FindNonString(std::string_view key) const {
+  if (auto it = m_unfitting.find(key); it != m_unfitting.end()) return it->second;
+  if (const int* i = Find<int>(key)) return OtherValue{kTypeNames[0], std::to_string(*i), true};
+  if (const float* f = Find<float>(key)) {
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), *f);
+    return OtherValue{kTypeNames[1], ec == std::errc() ? std::string(buffer, end) : "nan", true};
+  }
+  return std::nullopt;
+}
+
+// A write or delete replaces a row that did not fit its type: it is no longer "other".
 void KeyValueStore::SetInt(std::string_view key, int value) {
+  ForgetUnfitting(key);
   m_values.Put(key, value);
 }
 void KeyValueStore::SetFloat(std::string_view key, float value) {
+  ForgetUnfitting(key);
   m_values.Put(key, value);
 }
 void KeyValueStore::SetString(std::string_view key, std::string_view value) {
+  ForgetUnfitting(key);
   m_values.Put(key, std::string(value));
+}
+
+void KeyValueStore::ForgetUnfitting(std::string_view key) {
+  if (auto it = m_unfitting.find(key); it != m_unfitting.end()) m_unfitting.erase(it);
 }
 
 bool KeyValueStore::HasKey(std::string_view key) const {
@@ -108,17 +129,35 @@ bool KeyValueStore::HasKey(std::string_view key) const {
 }
 
 void KeyValueStore::DeleteKey(std::string_view key) {
+  ForgetUnfitting(key);
   m_values.Erase(key);
 }
 
 void KeyValueStore::DeleteAll() {
+  m_unfitting.clear();
   m_values.ClearAll();
 }
 
 bool KeyValueStore::Save() {
+  return Commit(-1);
+}
+
+bool KeyValueStore::Save(int maxWaitMs) {
+  return Commit(maxWaitMs);
+}
+
+bool KeyValueStore::LastSaveBusy() const {
+  return m_database.LastTransactionBusy();
+}
+
+// maxWaitMs < 0: the database's own (frame) wait.
+bool KeyValueStore::Commit(int maxWaitMs) {
   if (PendingCount() == 0) return true;
-  if (!m_database.RunTransaction("saving the key-value store", [this] { return WritePending(); }))
-    return false;
+  const auto body = [this] { return WritePending(); };
+  const char* what = "saving the key-value store";
+  const bool ok = maxWaitMs < 0 ? m_database.RunTransaction(what, body)
+                                : m_database.RunTransaction(what, body, maxWaitMs);
+  if (!ok) return false;
   m_values.MarkSaved();
   return true;
 }

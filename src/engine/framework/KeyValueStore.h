@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -46,12 +48,26 @@ class KeyValueStore {
   void SetString(std::string_view key, std::string_view value);
 
   bool HasKey(std::string_view key) const;
+
+  // What a key holds when it is not a string: an int or float value, or a row whose value does
+  // not fit its declared type (kept in the file untouched, never read as a value). For callers
+  // that must keep such a value aside instead of replacing it unseen.
+  struct OtherValue {
+    std::string type;  // the row's declared type
+    std::string text;  // the value as text (a float's shortest form, a foreign row's bytes)
+    bool fitsType;     // false: a row this store could not read as its type
+  };
+  std::optional<OtherValue> FindNonString(std::string_view key) const;
   void DeleteKey(std::string_view key);
   void DeleteAll();
 
   // Commits every pending change in one transaction. True when there was nothing to commit or
   // the commit succeeded; false (logged) when it failed, the changes staying pending.
   bool Save();
+  // The same, waiting up to `maxWaitMs` for another connection's lock (the save at quit).
+  bool Save(int maxWaitMs);
+  // The latest failed Save failed because another connection held the database's lock.
+  bool LastSaveBusy() const;
   // Keys changed since the last successful Save; a DeleteAll counts as one more.
   size_t PendingCount() const { return m_values.PendingCount(); }
 
@@ -61,11 +77,15 @@ class KeyValueStore {
   void Load();
   void LoadRow(const SqlStatement& row);
   bool WritePending();
+  bool Commit(int maxWaitMs);
+  void ForgetUnfitting(std::string_view key);
   template <typename T>
   const T* Find(std::string_view key) const;
 
   DeviceDatabase& m_database;
   PendingValues<Value> m_values;
+  // Rows that did not fit their declared type, by key, until the key is written or deleted.
+  std::map<std::string, OtherValue, std::less<>> m_unfitting;
 
   static inline KeyValueStore* s_instance = nullptr;
 };

@@ -17,9 +17,14 @@ bool NullAudioBackend::Play(int channel, const SoundAsset& sound, const AudioPla
   c.startTime = request.startTime;
   c.position = request.startTime;
   c.length = sound.LengthSeconds();
+  c.worldPosition = request.position;
   ++c.playCount;
   ++m_playCount;
   return true;
+}
+
+void NullAudioBackend::SetPosition(int channel, const Vector3& position) {
+  if (ChannelState* c = Find(channel)) c->worldPosition = position;
 }
 
 NullAudioBackend::ChannelState* NullAudioBackend::Find(int channel) {

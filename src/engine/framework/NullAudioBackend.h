@@ -24,11 +24,13 @@ class NullAudioBackend final : public IAudioBackend {
     float position = 0.0f;  // seconds into the clip
     float length = -1.0f;   // negative when unknown
     int playCount = 0;      // clips started on this channel so far
+    Vector3 worldPosition{0.0f};  // where the sound is
   };
 
   bool Play(int channel, const SoundAsset& sound, const AudioPlayRequest& request) override;
   void Stop(int channel) override;
   void SetVolume(int channel, float volume) override;
+  void SetPosition(int channel, const Vector3& position) override;
   bool IsPlaying(int channel) const override;
   void Update(float realDt) override;
 

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/Math.h"
+
 namespace engine {
 
 // How one sound plays within its group. Out-of-range values are clamped; non-finite ones take
@@ -13,6 +15,10 @@ struct PlaySoundParams {
   float spatialBlend = 0.0f;        // 0 flat .. 1 fully positional
   float fadeInSeconds = 0.0f;       // the volume rises from 0 over this time once playing
   float time = 0.0f;                // seconds into the clip to start at
+  // Where the sound is, for a positional sound that follows something (an entity): asked when
+  // it starts and once per frame while it plays. Returning false says the followed thing is
+  // gone; the sound then stays where it was last. Empty: the sound has no position of its own.
+  std::function<bool(Vector3& position)> follow = nullptr;
 };
 
 enum class PlaySoundErrorCode {

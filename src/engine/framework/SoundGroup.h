@@ -62,6 +62,7 @@ class SoundGroup {
     float fadeSpeed = 0.0f;  // fade change per second: >0 fading in, <0 fading out
     bool stopWhenFaded = false;
     float appliedVolume = -1.0f;  // the volume last given to the backend
+    Vector3 position{0.0f};       // where a sound that follows something was last
   };
 
   // The agent a new sound of this priority may take (free, or to be replaced); null when the

@@ -137,7 +137,9 @@ void SoundManager::Start(SoundGroup& group, Agent& agent) {
   agent.fade = p.fadeInSeconds > 0.0f ? 0.0f : 1.0f;
   agent.fadeSpeed = p.fadeInSeconds > 0.0f ? 1.0f / p.fadeInSeconds : 0.0f;
   agent.stopWhenFaded = false;
-  AudioPlayRequest request{p.loop, group.EffectiveVolume(agent), p.spatialBlend, p.time};
+  if (p.follow && !p.follow(agent.position)) agent.params.follow = nullptr;
+  AudioPlayRequest request{p.loop, group.EffectiveVolume(agent), p.spatialBlend, p.time,
+                           agent.position};
   if (!m_backend.Play(agent.channel, *agent.asset->AsSound(), request)) {
     Fail(group, agent, PlaySoundErrorCode::BackendFailure,
          "the audio output cannot play '" + agent.assetName + "'");
@@ -183,6 +185,8 @@ void SoundManager::Release(Agent& agent) {
   agent.fadeSpeed = 0.0f;
   agent.stopWhenFaded = false;
   agent.appliedVolume = -1.0f;
+  agent.params.follow = nullptr;
+  agent.position = Vector3(0.0f);
 }
 
 bool SoundManager::StopSound(int serialId, float fadeOutSeconds) {
@@ -244,6 +248,20 @@ void SoundManager::UpdateAgent(SoundGroup& group, Agent& agent, float realDt) {
     return;
   }
   group.ApplyVolume(agent);
+  Follow(agent);
+}
+
+// A sound bound to something moves with it; once that is gone it stays where it was last.
+void SoundManager::Follow(Agent& agent) {
+  if (!agent.params.follow) return;
+  Vector3 now = agent.position;
+  if (!agent.params.follow(now)) {
+    agent.params.follow = nullptr;
+    return;
+  }
+  if (now == agent.position) return;
+  agent.position = now;
+  m_backend.SetPosition(agent.channel, now);
 }
 
 }  // namespace engine

@@ -75,6 +75,7 @@ class SoundManager {
   // and frees it.
   void Release(Agent& agent);
   void UpdateAgent(SoundGroup& group, Agent& agent, float realDt);
+  void Follow(Agent& agent);
 
   ResourceManager& m_resources;
   IAudioBackend& m_backend;

@@ -37,10 +37,6 @@ const char* BoolText(bool value) {
   return value ? "True" : "False";
 }
 
-std::string DecimalText(double value) {
-  return fmt::format("{}", value);
-}
-
 // Percent-encoding of a form value: unreserved characters stay, everything else is %XX.
 void AppendUrlEncoded(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -583,25 +579,26 @@ void ZebSDKMgr::LevelExit(int PlayLevel, OptText PlayArgs, int PlaySecond, int E
   }
 }
 
-void ZebSDKMgr::OrderAdd(const std::string& ProductId, double Price, const std::string& MoneyName,
-                         Callback callback, OptText Extend1, OptText Extend2, OptText OrderId) {
+void ZebSDKMgr::OrderAdd(const std::string& ProductId, const Decimal& Price,
+                         const std::string& MoneyName, Callback callback, OptText Extend1,
+                         OptText Extend2, OptText OrderId) {
   postData.clear();
   if (Extend1) postData["Extend1"] = *Extend1;
   if (Extend2) postData["Extend2"] = *Extend2;
   postData["MoneyName"] = MoneyName;
   if (OrderId) postData["OrderId"] = *OrderId;
-  postData["Price"] = DecimalText(Price);
+  postData["Price"] = Price.Text();
   postData["ProductId"] = ProductId;
   Post("api/Order/AddOrder", std::move(callback));
   m_isInPurchase = true;
   if (AnalyticsMgr* analytics = Analytics()) {
-    analytics->PurchaseStart("", ProductId, Price, std::nullopt, std::move(Extend1));
+    analytics->PurchaseStart("", ProductId, Price.Value(), std::nullopt, std::move(Extend1));
   }
 }
 
-void ZebSDKMgr::OrderUpdate(const std::string& OrderId, const std::string& ProductId, double Price,
-                            int PayStatus, int OrderStatus, Callback callback, OptText Extend1,
-                            OptText Extend2, OptText ThirdOrderId) {
+void ZebSDKMgr::OrderUpdate(const std::string& OrderId, const std::string& ProductId,
+                            const Decimal& Price, int PayStatus, int OrderStatus, Callback callback,
+                            OptText Extend1, OptText Extend2, OptText ThirdOrderId) {
   postData.clear();
   if (Extend1) postData["Extend1"] = *Extend1;
   if (Extend2) postData["Extend2"] = *Extend2;
@@ -612,7 +609,7 @@ void ZebSDKMgr::OrderUpdate(const std::string& OrderId, const std::string& Produ
   Post("api/Order/UpdateOrder", std::move(callback));
   m_isInPurchase = false;
   if (AnalyticsMgr* analytics = Analytics()) {
-    analytics->PurchaseResult(OrderId, ProductId, Price, PayStatus == 2, std::move(Extend1),
+    analytics->PurchaseResult(OrderId, ProductId, Price.Value(), PayStatus == 2, std::move(Extend1),
                               std::nullopt, std::move(Extend2));
   }
 }

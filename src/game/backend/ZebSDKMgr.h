@@ -13,6 +13,7 @@
 #include "engine/host/AnalyticsProperties.h"
 #include "engine/net/HttpClient.h"
 #include "game/analytics/OptionalArgs.h"
+#include "game/backend/Decimal.h"
 #include "game/backend/PostTask.h"
 
 namespace engine {
@@ -172,10 +173,10 @@ class ZebSDKMgr {
                    int EventId, int PlayIntArgs, int PlayIntArgs2);
   void LevelExit(int PlayLevel, OptText PlayArgs, int PlaySecond, int EventId, int PlayIntArgs,
                  int PlayIntArgs2);
-  void OrderAdd(const std::string& ProductId, double Price, const std::string& MoneyName,
+  void OrderAdd(const std::string& ProductId, const Decimal& Price, const std::string& MoneyName,
                 Callback callback, OptText Extend1 = {}, OptText Extend2 = {},
                 OptText OrderId = {});
-  void OrderUpdate(const std::string& OrderId, const std::string& ProductId, double Price,
+  void OrderUpdate(const std::string& OrderId, const std::string& ProductId, const Decimal& Price,
                    int PayStatus, int OrderStatus, Callback callback, OptText Extend1 = {},
                    OptText Extend2 = {}, OptText ThirdOrderId = {});
   void GetOrderInfo(const std::string& OrderId, Callback callback);

@@ -2,6 +2,8 @@
 
 #include "PbDataTable.pb.h"
 #include "engine/core/Log.h"
+#include "engine/framework/EntityLogic.h"
+#include "engine/framework/EntityManager.h"
 #include "engine/framework/SettingStore.h"
 #include "engine/framework/SoundManager.h"
 #include "game/datatable/DataTableComponent.h"
@@ -29,22 +31,37 @@ const ConfigPB::Sound* FindRow(int soundId) {
 
 }  // namespace
 
-std::optional<int> SoundExtension::PlaySound(int soundId, void* userData) {
+std::optional<int> SoundExtension::PlaySound(int soundId, const engine::EntityLogic* bindingEntity,
+                                             void* userData) {
   if (GameEntry::Services().sound == nullptr) {
     engine::Log::Warning("PlaySound {}: there is no sound manager", soundId);
     return std::nullopt;
   }
   const ConfigPB::Sound* row = FindRow(soundId);
   if (row == nullptr) return std::nullopt;
-  return row->ismusic() ? PlayMusic(*row, userData) : PlayEffect(*row, userData);
+  engine::PlaySoundParams params;
+  if (bindingEntity != nullptr) Bind(*bindingEntity, params);
+  return row->ismusic() ? PlayMusic(*row, params, userData) : PlayEffect(*row, params, userData);
 }
 
-std::optional<int> SoundExtension::PlayMusic(const ConfigPB::Sound& row, void* userData) {
+// The entity is looked up by id on every frame, never held: one that is hidden or destroyed
+// while its sound plays is simply no longer found.
+void SoundExtension::Bind(const engine::EntityLogic& entity, engine::PlaySoundParams& params) {
+  params.follow = [entityId = entity.Id()](engine::Vector3& position) {
+    const engine::EntityManager* entities = GameEntry::Services().entity;
+    const engine::EntityLogic* logic = entities ? entities->GetEntity(entityId) : nullptr;
+    if (logic == nullptr || logic->CachedTransform() == nullptr) return false;
+    position = logic->CachedTransform()->position();
+    return true;
+  };
+}
+
+std::optional<int> SoundExtension::PlayMusic(const ConfigPB::Sound& row,
+                                             engine::PlaySoundParams& params, void* userData) {
   if (!IsEnabled(NormalDataMgr::kIsEnableMusicKey)) return std::nullopt;
   ForgetEndedMusic();
   if (s_playingMusicId == row.id()) return std::nullopt;
   StopMusic();
-  engine::PlaySoundParams params;
   params.loop = row.isloop();
   params.volumeInSoundGroup = row.volume();
   params.spatialBlend = 0.0f;
@@ -57,9 +74,9 @@ std::optional<int> SoundExtension::PlayMusic(const ConfigPB::Sound& row, void* u
   return result.serialId;
 }
 
-std::optional<int> SoundExtension::PlayEffect(const ConfigPB::Sound& row, void* userData) {
+std::optional<int> SoundExtension::PlayEffect(const ConfigPB::Sound& row,
+                                              engine::PlaySoundParams& params, void* userData) {
   if (!IsEnabled(NormalDataMgr::kIsEnableSoundKey)) return std::nullopt;
-  engine::PlaySoundParams params;
   params.loop = row.isloop();
   params.volumeInSoundGroup = row.volume();
   params.spatialBlend = row.spatialblend();
@@ -85,7 +102,7 @@ void SoundExtension::ForgetEndedMusic() {
 }
 
 void SoundExtension::MuteMusic(bool mute) {
-  if (mute && !IsEnabled(NormalDataMgr::kIsEnableMusicKey)) return;
+  if (!IsEnabled(NormalDataMgr::kIsEnableMusicKey)) return;
   Mute(GroupMusic, mute);
 }
 

@@ -8,7 +8,9 @@ class Sound;
 }  // namespace ConfigPB
 
 namespace engine {
+class EntityLogic;
 class SoundGroup;
+struct PlaySoundParams;
 }  // namespace engine
 
 namespace game {
@@ -36,14 +38,17 @@ class SoundExtension {
   // looping as the row says, at the row's volume, flat, with a one-second fade-in; a sound row
   // in "Sound" with the row's loop flag, volume and spatial blend. Returns the sound's serial id,
   // or none when the id is not in the table, its switch is off, the music is already playing,
-  // or the sound manager refuses it. `userData` goes with the sound to the sound manager's
-  // callbacks.
-  static std::optional<int> PlaySound(int soundId, void* userData = nullptr);
+  // or the sound manager refuses it. With a `bindingEntity` the sound is where that entity is
+  // and moves with it while it plays (by entity id, so an entity hidden first leaves the sound
+  // where it was last). `userData` goes with the sound to the sound manager's callbacks.
+  static std::optional<int> PlaySound(int soundId,
+                                      const engine::EntityLogic* bindingEntity = nullptr,
+                                      void* userData = nullptr);
   // Stops the current music with a one-second fade-out and forgets it.
   static void StopMusic();
 
-  // Mutes the "Music" group while music is switched on (as during an interstitial ad);
-  // unmuting is always done, so a group muted before the switch changed does not stay muted.
+  // Mutes or unmutes the "Music" group, only while music is switched on (as around an
+  // interstitial ad): the end of an ad never turns on music the player switched off.
   static void MuteMusic(bool mute);
   static void MuteSound(bool mute);
   // On the named group; an empty or unknown name logs a warning and changes nothing.
@@ -62,8 +67,11 @@ class SoundExtension {
   static void Reset();
 
  private:
-  static std::optional<int> PlayMusic(const ConfigPB::Sound& row, void* userData);
-  static std::optional<int> PlayEffect(const ConfigPB::Sound& row, void* userData);
+  static std::optional<int> PlayMusic(const ConfigPB::Sound& row, engine::PlaySoundParams& params,
+                                      void* userData);
+  static std::optional<int> PlayEffect(const ConfigPB::Sound& row, engine::PlaySoundParams& params,
+                                       void* userData);
+  static void Bind(const engine::EntityLogic& entity, engine::PlaySoundParams& params);
   // Drops the music record once its sound is no longer loading or playing.
   static void ForgetEndedMusic();
   static engine::SoundGroup* FindGroup(std::string_view groupName);

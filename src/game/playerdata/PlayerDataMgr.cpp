@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/framework/ApplicationEvents.h"
@@ -61,8 +63,10 @@ void PlayerDataMgr::UnInit() {
 // --- load ---
 
 void PlayerDataMgr::LoadRecord() {
-  const std::string text = GameEntry::KeyValues().GetString(kPlayerDataKey);
-  const std::string fault = FindRecordFault(text);
+  std::string text;
+  std::string fault = FindStoredValueFault(&text);
+  if (fault.empty()) fault = FindRecordFault(text);
+  m_serverSavePending = GameEntry::KeyValues().GetInt(kServerSavePendingKey, 0) != 0;
   if (fault.empty()) {
     m_deviceText = text;
     return;
@@ -72,10 +76,29 @@ void PlayerDataMgr::LoadRecord() {
   m_deviceText.clear();
 }
 
+// Reads what the store holds under "playerData" into `text`; empty when it is a string (or
+// absent), else what is wrong with it. A value of another type is kept as its text so that
+// nothing stored there is replaced unseen.
+std::string PlayerDataMgr::FindStoredValueFault(std::string* text) {
+  const engine::KeyValueStore& store = GameEntry::KeyValues();
+  if (auto other = store.FindNonString(kPlayerDataKey)) {
+    *text = other->text;
+    return other->fitsType
+               ? "it is stored as " + other->type + " " + other->text + ", not as a string"
+               : "its type column says '" + other->type + "' but its value is not one";
+  }
+  *text = store.GetString(kPlayerDataKey);
+  return {};
+}
+
 // Decodes `text` into the record; empty when it is usable, else what is wrong with it.
 std::string PlayerDataMgr::FindRecordFault(std::string_view text) {
+  if (text.size() > kMaxRecordTextBytes)
+    return "its " + std::to_string(text.size()) + " characters exceed the record's bound of " +
+           std::to_string(kMaxRecordTextBytes);
   std::string error;
   if (!PlayerDataText::Decode(text, m_playerData, &error)) return error;
+  if (std::string fault = FindBoundsFault(); !fault.empty()) return fault;
   const DTBuff* buffTable = DTBuff::Instance();
   const DTAreaInfo* areaTable = DTAreaInfo::Instance();
   if (!buffTable || !areaTable)
@@ -84,6 +107,16 @@ std::string PlayerDataMgr::FindRecordFault(std::string_view text) {
   if (auto fault =
           PosUnlockDataMgr::CheckRecord(m_playerData.posunlockdata(), areaTable->BigAreaCount()))
     return *fault;
+  return {};
+}
+
+// Every save serializes the whole record, so one oversized string would slow every frame
+// that saves.
+std::string PlayerDataMgr::FindBoundsFault() const {
+  const size_t deviceIdBytes = m_playerData.userdeviceid().size();
+  if (deviceIdBytes > kMaxDeviceIdBytes)
+    return "userDeviceId has " + std::to_string(deviceIdBytes) + " bytes, more than the " +
+           std::to_string(kMaxDeviceIdBytes) + " a device id may have";
   return {};
 }
 
@@ -133,7 +166,12 @@ bool PlayerDataMgr::TakeDueChanges(bool intervalPassed) {
 
 void PlayerDataMgr::Update(float /*elapaseSeconds*/, float /*realElapseSeconds*/) {
   const bool intervalPassed = engine::Time::time() > m_lastSaveToDriveTime + saveToDriveInterval;
-  if (TakeDueChanges(intervalPassed)) SavePlayerDataToDrive();
+  if (TakeDueChanges(intervalPassed)) {
+    SavePlayerDataToDrive();
+  } else if (m_serverSavePending) {
+    // A record the service has not confirmed goes again once the server interval allows.
+    SavePlayerDataToServer(false);
+  }
 }
 
 bool PlayerDataMgr::SavePlayerDataToDrive() {
@@ -143,16 +181,25 @@ bool PlayerDataMgr::SavePlayerDataToDrive() {
   return written;
 }
 
-bool PlayerDataMgr::WriteRecordToDevice() {
+bool PlayerDataMgr::WriteRecordToDevice(int maxWaitMs) {
   PlayerDataText::Encode(m_playerData, m_bytes, m_text);
   engine::KeyValueStore& store = GameEntry::KeyValues();
   store.SetString(kPlayerDataKey, m_text);
-  if (!store.Save()) {
-    // The store keeps the write pending; the next save check tries again.
-    if (m_failedDriveWrites++ == 0)
+  if (!(maxWaitMs < 0 ? store.Save() : store.Save(maxWaitMs))) {
+    // The store keeps the write pending; the next save check tries again. A lock held by
+    // another process is passing and worth a warning; anything else is an error, said once.
+    if (store.LastSaveBusy()) {
+      if (m_failedDriveWrites == 0)
+        engine::Log::Warning(
+            "The device store is locked by another process; keeping the save record unsaved "
+            "and trying again at the next save check");
+    } else if (!m_reportedDriveError) {
+      m_reportedDriveError = true;
       engine::Log::Error(
           "Could not write the save record to the device store; keeping it unsaved and "
           "trying again at the next save check");
+    }
+    ++m_failedDriveWrites;
     m_driveWritePending = true;
     return false;
   }
@@ -160,6 +207,7 @@ bool PlayerDataMgr::WriteRecordToDevice() {
     engine::Log::Info("The save record reached the device store after {} failed attempts",
                       m_failedDriveWrites);
   m_failedDriveWrites = 0;
+  m_reportedDriveError = false;
   m_driveWritePending = false;
   m_deviceText.assign(m_text);
   return true;
@@ -179,24 +227,70 @@ void PlayerDataMgr::SavePlayerDataToServer(bool bForce) {
   m_postData.clear();
   m_postData.emplace("Key", kSaveBlockKey);
   m_postData.emplace("Value", PlayerDataText::Encode(m_playerData));
-  // The request is built before PostFormMsgAsync returns, so postData may be refilled by the
-  // next save at once; a failure is dropped (the next device save asks again).
+  // The answer may come after this manager is gone (the save at quit): it goes to whichever
+  // manager is current then, and only the answer to the latest save changes what is pending.
+  const int sequence = ++m_serverSaveSequence;
   sdk->PostFormMsgAsync(
       kSaveApiName, &m_postData,
-      [](bool success, const std::string&) {
-        if (success) engine::Log::Info("SaveToServer Success");
+      [sequence, bForce](bool success, const std::string& body) {
+        const bool stored = IsStoredAnswer(success, body);
+        if (stored) engine::Log::Info("SaveToServer Success");
+        if (PlayerDataMgr* mgr = Instance()) mgr->OnServerSaveAnswer(sequence, bForce, stored);
       },
       true, kSaveTimeOutSec);
 }
 
+// The request layer's success flag only says an answer came; the service says whether it
+// stored the block with its `code` (0 or more), and refuses with a negative one ("bad sign").
+bool PlayerDataMgr::IsStoredAnswer(bool success, const std::string& body) {
+  if (!success) return false;
+  const nlohmann::json answer = nlohmann::json::parse(body, nullptr, false);
+  if (!answer.is_object()) return false;
+  const auto code = answer.find("code");
+  return code != answer.end() && code->is_number_integer() && code->get<int64_t>() >= 0;
+}
+
+void PlayerDataMgr::OnServerSaveAnswer(int sequence, bool bForce, bool stored) {
+  if (sequence != m_serverSaveSequence) return;  // a later save is under way
+  if (!stored && !m_serverSavePending)
+    engine::Log::Warning(
+        "SaveToServer was not stored by the service; sending it again at the "
+        "next server save");
+  m_serverSavePending = !stored;
+  if (stored || bForce) SetServerSavePendingFlag(!stored);
+}
+
+// Committed without waiting: on the frame, a locked store keeps the flag for its next save.
+void PlayerDataMgr::SetServerSavePendingFlag(bool pending) {
+  engine::KeyValueStore* store = GameEntry::Services().keyValues;
+  if (!store) return;
+  if (pending == (store->GetInt(kServerSavePendingKey, 0) != 0)) return;
+  if (pending)
+    store->SetInt(kServerSavePendingKey, 1);
+  else
+    store->DeleteKey(kServerSavePendingKey);
+  store->Save();
+}
+
 // The device copy may lag the record by up to a second (and by whatever changed without
-// marking a manager dirty); quitting writes it first, then forces the server save.
+// marking a manager dirty); quitting writes it first, then forces the server save. Until the
+// service confirms that save, a flag on the device says it must be sent again at the next
+// start; the quit's own device write commits the flag with the record.
 void PlayerDataMgr::OnApplicationQuit(void*, const engine::ApplicationQuitEvent&) {
   TakeDueChanges(true);
   PlayerDataText::Encode(m_playerData, m_bytes, m_text);
-  if (m_driveWritePending || m_text != m_deviceText) {
+  const bool uploads = ZebSDKMgr::instance != nullptr;
+  if (uploads) GameEntry::KeyValues().SetInt(kServerSavePendingKey, 1);
+  if (m_driveWritePending || m_text != m_deviceText || uploads) {
     m_lastSaveToDriveTime = engine::Time::time();
-    WriteRecordToDevice();
+    if (!WriteRecordToDevice(kQuitWriteWaitMs) && m_text != m_deviceText)
+      engine::Log::Error(
+          "Quitting without the latest save record on the device: the store could not write "
+          "it{}; the device keeps the record of the last successful save",
+          GameEntry::KeyValues().LastSaveBusy()
+              ? fmt::format(" (another process held the lock for more than {} ms)",
+                            kQuitWriteWaitMs)
+              : "");
   }
   SavePlayerDataToServer(true);
 }

@@ -26,10 +26,18 @@ class GuideDataMgr;
 // most every ten seconds and once more, forced, when the app quits. While it is initialised,
 // profile reports carry the current gold (it is AnalyticsMgr's gold source).
 //
-// Robustness: a stored record that cannot be used (not Base64, not a PlayerData, or breaking
-// the table's rules) is kept under "playerData_corrupt_<unix seconds>" and a new record starts;
-// a device write that fails keeps the record unsaved and is tried again at the next save
-// check; quitting first writes whatever the device does not hold yet.
+// Robustness: a stored value under "playerData" that cannot be used (not a string, not Base64,
+// not a PlayerData, longer than the record's bounds, or breaking the table's rules) is kept
+// under "playerData_corrupt_<unix seconds>" and a new record starts; a device write that fails
+// (another process holding the lock, a full disk) keeps the record unsaved and is tried again
+// at the next save check, never waiting on the frame; quitting first writes whatever the
+// device does not hold yet, waiting a bounded time for a lock.
+//
+// A server save counts as stored only when the service answers with a `code` of 0 or more; a
+// refused or failed one leaves the record not uploaded, and it is sent again at the next
+// server save check (ten seconds on) even without a new change. The forced save at quit may
+// get no answer before the process ends: a flag in the key-value store says the service may
+// lack the record, and the next start uploads it again.
 class PlayerDataMgr {
  public:
   using FieldMap = std::map<std::string, std::string>;
@@ -39,6 +47,13 @@ class PlayerDataMgr {
   static constexpr const char* kSaveApiName = "api/Data/SaveUserBlockData";
   static constexpr const char* kSaveBlockKey = "UserInfo";
   static constexpr int kSaveTimeOutSec = 10;
+  // Set (1) while the service may lack the latest record; cleared by a confirmed server save.
+  static constexpr std::string_view kServerSavePendingKey = "playerDataServerSavePending";
+  // Bounds of a stored record: its whole text, and the one string field it carries.
+  static constexpr size_t kMaxRecordTextBytes = 1u << 20;
+  static constexpr size_t kMaxDeviceIdBytes = 256;
+  // How long the device write at quit waits for another process's lock.
+  static constexpr int kQuitWriteWaitMs = 2000;
   // Seconds of game time between two device saves of ordinary changes.
   static constexpr float saveToDriveInterval = 1.0f;
   // Seconds of game time between two unforced server saves.
@@ -60,7 +75,7 @@ class PlayerDataMgr {
   // device store committed it.
   bool SavePlayerDataToDrive();
   // Posts the record to the service, unless the save is unforced and the last unforced one is
-  // less than ten seconds old. The outcome is only logged on success.
+  // less than ten seconds old. "SaveToServer Success" is logged when the service stored it.
   void SavePlayerDataToServer(bool bForce);
   // Clears Instance and stops listening for the quit event; does not save.
   void UnInit();
@@ -82,14 +97,24 @@ class PlayerDataMgr {
   const std::string& corruptRecordKey() const { return m_corruptRecordKey; }
   // A device write failed and the device still lacks the changes it carried.
   bool DriveWritePending() const { return m_driveWritePending; }
+  // The service has not confirmed the latest record (a refused or failed save, or a forced save
+  // at the last quit whose answer never came).
+  bool ServerSavePending() const { return m_serverSavePending; }
+  // Whether an answer of the save request means the service stored the record.
+  static bool IsStoredAnswer(bool success, const std::string& body);
 
  private:
   void LoadRecord();
+  std::string FindStoredValueFault(std::string* text);
   std::string FindRecordFault(std::string_view text);
+  std::string FindBoundsFault() const;
+  void OnServerSaveAnswer(int sequence, bool bForce, bool stored);
+  void SetServerSavePendingFlag(bool pending);
   void KeepCorruptRecord(std::string_view text, const std::string& fault);
   void CreateManagers();
   bool TakeDueChanges(bool intervalPassed);
-  bool WriteRecordToDevice();
+  // maxWaitMs < 0: never wait for a lock (the frame).
+  bool WriteRecordToDevice(int maxWaitMs = -1);
   void OnApplicationQuit(void* sender, const engine::ApplicationQuitEvent& e);
 
   static inline PlayerDataMgr* s_instance = nullptr;
@@ -113,6 +138,9 @@ class PlayerDataMgr {
   std::string m_corruptRecordKey;
   bool m_driveWritePending = false;
   int m_failedDriveWrites = 0;
+  bool m_reportedDriveError = false;
+  bool m_serverSavePending = false;
+  int m_serverSaveSequence = 0;
   bool m_initialized = false;
 };
 

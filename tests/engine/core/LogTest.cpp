@@ -66,3 +66,28 @@ TEST(LogInit, UnwritableDirectoryFallsBackToConsole) {
   Log::Info("still fine");
   Log::Shutdown();
 }
+
+// A log file on a full disk: every kind of line and every flush keeps going, the lines are
+// dropped and counted. /dev/full fails every write as a full file system does.
+TEST(LogOnAFullDisk, LinesThatCannotBeWrittenAreDroppedAndNeverThrow) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  testsupport::TempDir dir;
+  std::filesystem::create_symlink("/dev/full", dir / "stackworks.log");
+  Log::Init(dir.path(), /*console=*/false);
+  ASSERT_FALSE(Log::FilePath().empty());
+  const int droppedBefore = Log::DroppedCount();
+  for (bool engineEnabled : {true, false}) {
+    SCOPED_TRACE(engineEnabled ? "engine log on" : "engine log off");
+    Log::SetEngineLogEnabled(engineEnabled);
+    EXPECT_NO_THROW({
+      Log::Info("an info line");
+      Log::Error("a game error");
+      Log::EngineWarning("an engine warning");
+      Log::EngineError("an engine error");
+      Log::Flush();
+    });
+  }
+  EXPECT_GT(Log::DroppedCount(), droppedBefore);
+  Log::SetEngineLogEnabled(true);
+  EXPECT_NO_THROW(Log::Shutdown());
+}

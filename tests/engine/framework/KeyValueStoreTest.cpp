@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "RawSqlite.h"
 #include "engine/core/Log.h"
@@ -236,8 +238,16 @@ TEST_P(KeyValueStoreBlocked, FailedSaveKeepsWritesPendingAndTheNextSaveCommitsTh
     ASSERT_TRUE(other.Exec("BEGIN IMMEDIATE")) << other.Error();
 
   const int errorsBefore = engine::Log::ErrorCount();
+  const int warningsBefore = engine::Log::WarningCount();
   EXPECT_FALSE(kv.Save());
-  EXPECT_GT(engine::Log::ErrorCount(), errorsBefore);
+  // A refused write is an error; another connection's lock passes, so it is a warning.
+  if (GetParam().readOnly) {
+    EXPECT_GT(engine::Log::ErrorCount(), errorsBefore);
+  } else {
+    EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
+    EXPECT_GT(engine::Log::WarningCount(), warningsBefore);
+  }
+  EXPECT_EQ(kv.LastSaveBusy(), !GetParam().readOnly);
   EXPECT_EQ(kv.PendingCount(), 3u);
   EXPECT_EQ(kv.GetString("playerData"), "new");
   EXPECT_FALSE(kv.HasKey("gone"));
@@ -261,3 +271,109 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyValueStoreBlocked,
                          ::testing::Values(BlockedCase{"WritesRefused", true},
                                            BlockedCase{"LockedByAnotherConnection", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Another connection that holds the write lock from the start until Release() (or the end).
+class LockHolder {
+ public:
+  explicit LockHolder(const std::filesystem::path& file) : m_raw(file) {
+    EXPECT_TRUE(m_raw.Exec("BEGIN IMMEDIATE")) << m_raw.Error();
+  }
+  ~LockHolder() { Release(); }
+  void Release() {
+    if (m_held) {
+      EXPECT_TRUE(m_raw.Exec("COMMIT")) << m_raw.Error();
+    }
+    m_held = false;
+  }
+  // Releases the lock from another thread once `afterMs` have passed.
+  std::thread ReleaseLater(int afterMs) {
+    return std::thread([this, afterMs] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+      Release();
+    });
+  }
+
+ private:
+  RawSqlite m_raw;
+  bool m_held = true;
+};
+
+}  // namespace
+
+// A save on the frame gives up at once while another process holds the lock (even one about to
+// let go), so the frame never stalls; the save at quit may wait a bounded time for it.
+TEST_F(KeyValueStoreTest, AFrameSaveNeverWaitsForALockButABoundedSaveDoes) {
+  KeyValueStore& kv = Store();  // the default options: the game's own
+  kv.SetString("playerData", "first");
+  LockHolder lock(File());
+  std::thread releaser = lock.ReleaseLater(400);
+  EXPECT_FALSE(kv.Save()) << "the frame's save waited for the lock";
+  EXPECT_TRUE(kv.LastSaveBusy());
+  EXPECT_TRUE(kv.Save(10'000)) << "the bounded save did not wait for the release";
+  releaser.join();
+  EXPECT_EQ(RawSqlite(File()).One("SELECT value FROM kv WHERE key='playerData'"), "first");
+
+  // The bounded wait is for that one save: the next frame save gives up at once again.
+  kv.SetString("playerData", "second");
+  LockHolder again(File());
+  releaser = again.ReleaseLater(400);
+  EXPECT_FALSE(kv.Save());
+  releaser.join();
+}
+
+// A store that cannot write keeps playing from memory and says so once: one line when the
+// failures begin, one when writing works again, nothing in between.
+TEST_F(KeyValueStoreTest, ARunOfFailedSavesIsReportedOnceAndItsEndOnce) {
+  KeyValueStore& kv = Store();
+  ASSERT_TRUE(Db().SetWritesRefused(true));
+  const int errorsBefore = engine::Log::ErrorCount();
+  for (int i = 0; i < 20; ++i) {
+    kv.SetInt("gold", i);
+    EXPECT_FALSE(kv.Save());
+  }
+  EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore + 1);
+  EXPECT_EQ(kv.GetInt("gold"), 19) << "reads are served from memory";
+
+  ASSERT_TRUE(Db().SetWritesRefused(false));
+  EXPECT_TRUE(kv.Save());
+  EXPECT_EQ(RawSqlite(File()).One("SELECT value FROM kv WHERE key='gold'"), "19");
+  ASSERT_TRUE(Db().SetWritesRefused(true));
+  kv.SetInt("gold", 20);
+  EXPECT_FALSE(kv.Save());
+  EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore + 2) << "a new run of failures is said again";
+  ASSERT_TRUE(Db().SetWritesRefused(false));
+}
+
+// What a key holds when it is not a string is told as it is, so that a caller can keep it.
+TEST_F(KeyValueStoreTest, AValueOfAnotherTypeIsFoundWithItsText) {
+  { DeviceDatabase create(m_dir.path()); }
+  {
+    RawSqlite raw(File());
+    ASSERT_TRUE(
+        raw.Exec("INSERT INTO kv VALUES('asFloat', 'float', 'R0FBQQ=='), ('asInt', 'int', 42),"
+                 " ('realFloat', 'float', 2.5), ('text', 'string', 'hello')"));
+  }
+  KeyValueStore& kv = Store();
+  struct Case {
+    const char* key;
+    const char* type;
+    const char* text;
+    bool fitsType;
+  };
+  for (const Case& c :
+       {Case{"asFloat", "float", "R0FBQQ==", false}, Case{"asInt", "int", "42", true},
+        Case{"realFloat", "float", "2.5", true}}) {
+    SCOPED_TRACE(c.key);
+    const auto other = kv.FindNonString(c.key);
+    ASSERT_TRUE(other.has_value());
+    EXPECT_EQ(other->type, c.type);
+    EXPECT_EQ(other->text, c.text);
+    EXPECT_EQ(other->fitsType, c.fitsType);
+  }
+  EXPECT_EQ(kv.FindNonString("text"), std::nullopt);
+  EXPECT_EQ(kv.FindNonString("absent"), std::nullopt);
+  kv.SetString("asFloat", "replaced");
+  EXPECT_EQ(kv.FindNonString("asFloat"), std::nullopt) << "a write replaces the foreign row";
+}

@@ -244,12 +244,12 @@ TEST_F(OperationsTest, AdOrPurchaseInProgressKeepsPresenceReportsOff) {
 
   world.Backend().Ad_FinishAward("reward_coin", 2, "sim", 1, std::nullopt);
   EXPECT_FALSE(world.Backend().IsAdPlaying());
-  world.Backend().OrderAdd("noads", 4.99, "USD", nullptr);
+  world.Backend().OrderAdd("noads", game::Decimal("4.99"), "USD", nullptr);
   ASSERT_TRUE(world.Backend().IsInPurchase());
   Pause(world, true);
   EXPECT_EQ(peer.Count("api/Login/OffLine"), 0u);
 
-  world.Backend().OrderUpdate("SW1", "noads", 4.99, 2, 1, nullptr);
+  world.Backend().OrderUpdate("SW1", "noads", game::Decimal("4.99"), 2, 1, nullptr);
   EXPECT_FALSE(world.Backend().IsInPurchase());
   // Back in the foreground with nothing in progress: the resume logs in again.
   Pause(world, false);
@@ -296,11 +296,21 @@ TEST_F(OperationsTest, OperationsSendTheirFields) {
         {"PlayResult", "2"},
         {"PlaySecond", "30"}}},
       {"api/Order/AddOrder",
-       [&] { backend.OrderAdd("noads", 4.99, "USD", nullptr, std::string("e1")); },
+       [&] { backend.OrderAdd("noads", game::Decimal("4.99"), "USD", nullptr, std::string("e1")); },
        {{"Extend1", "e1"}, {"MoneyName", "USD"}, {"Price", "4.99"}, {"ProductId", "noads"}}},
+      // The price goes out as it was given, its trailing zeros kept.
+      {"api/Order/AddOrder",
+       [&] { backend.OrderAdd("noads", game::Decimal("4.90"), "USD", nullptr); },
+       {{"MoneyName", "USD"}, {"Price", "4.90"}, {"ProductId", "noads"}}},
+      {"api/Order/AddOrder",
+       [&] { backend.OrderAdd("gems", game::Decimal("1.00"), "EUR", nullptr); },
+       {{"MoneyName", "EUR"}, {"Price", "1.00"}, {"ProductId", "gems"}}},
       // Product and price go to analytics only.
       {"api/Order/UpdateOrder",
-       [&] { backend.OrderUpdate("SW9", "noads", 4.99, 2, 1, nullptr, {}, {}, std::string("T3")); },
+       [&] {
+         backend.OrderUpdate("SW9", "noads", game::Decimal("4.99"), 2, 1, nullptr, {}, {},
+                             std::string("T3"));
+       },
        {{"OrderId", "SW9"}, {"OrderStatus", "1"}, {"PayStatus", "2"}, {"ThirdOrderId", "T3"}}},
       {"api/User/RedeemCode",
        [&] { backend.RedeemCode("WELCOME", nullptr); },

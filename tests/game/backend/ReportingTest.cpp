@@ -200,7 +200,7 @@ TEST_F(ReportingTest, LevelAndOrderReportsReachAnalytics) {
   EXPECT_EQ(exit["PlaySecond"], 40);
   EXPECT_FALSE(exit.contains("ArgStr"));
 
-  backend.OrderUpdate("SW1", "noads", 4.99, 2, 1, nullptr, std::string("why"),
+  backend.OrderUpdate("SW1", "noads", game::Decimal("4.99"), 2, 1, nullptr, std::string("why"),
                       std::string("extra"));
   nlohmann::json result = LastEvent("PurchaseResult");
   EXPECT_EQ(result["ProductId"], "noads");

@@ -71,6 +71,7 @@ DeviceWorld::DeviceWorld() {
   LoadTable();
   sounds.AddSoundGroup("Music", false, false, 1.0f, 2);
   sounds.AddSoundGroup("Sound", false, false, 1.0f, 8);
+  entities.AddEntityGroup("Map", 36000, 16, 36000, 1);
 
   engine::EngineServices services;
   services.event = &events;
@@ -82,6 +83,7 @@ DeviceWorld::DeviceWorld() {
   services.tween = &tweens;
   services.webRequest = &web;
   services.host = &host;
+  services.entity = &entities;
   game::GameEntry::InitBuiltinComponents(services);
   game::GameEntry::SetDataTable(&tables);
   game::SoundExtension::Reset();
@@ -105,6 +107,9 @@ void DeviceWorld::WriteClips() {
   for (const char* clip : {"theme_a", "theme_b", "hand_over", "money", "door"})
     std::ofstream(content / "Sound" / (std::string(clip) + ".wav"), std::ios::binary) << Wav(10.0f);
   std::ofstream(content / "Sound" / "jingle.wav", std::ios::binary) << Wav(0.25f);
+  fs::create_directories(content / "Res" / "EntityRes");
+  std::ofstream(content / "Res" / "EntityRes" / "MapEmptyEntity.json")
+      << R"({"objects": [ {"name": "MapEmptyEntity"} ]})";
 }
 
 void DeviceWorld::LoadTable() {
@@ -125,11 +130,14 @@ void DeviceWorld::LoadTable() {
 void DeviceWorld::Frame(float dt) {
   engine::Time::BeginFrame(dt);
   resources.Update();
+  entities.Update(engine::Time::deltaTime(), dt);
+  events.Update();
   sounds.Update(dt);
   routines.Update(engine::Time::deltaTime(), dt);
   tweens.Update(engine::Time::deltaTime(), dt);
   host.Update(dt);
   scene.ProcessDestroyed();
+  entityScene.ProcessDestroyed();
 }
 
 void DeviceWorld::RunSeconds(float seconds, float dt) {

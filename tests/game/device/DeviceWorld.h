@@ -5,6 +5,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/framework/DeviceDatabase.h"
+#include "engine/framework/EntityManager.h"
 #include "engine/framework/EventPool.h"
 #include "engine/framework/KeyValueStore.h"
 #include "engine/framework/NullAudioBackend.h"
@@ -14,6 +15,7 @@
 #include "engine/framework/SoundManager.h"
 #include "engine/host/DesktopHost.h"
 #include "engine/net/HttpClient.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/TweenManager.h"
 #include "game/datatable/DataTableComponent.h"
@@ -82,6 +84,11 @@ class DeviceWorld {
   engine::DesktopHost host{data.path()};
   game::DataTableComponent tables{resources, events};
   engine::Scene scene{"DeviceTest"};
+  // Entities in a scene of their own, group "Map"; the empty prefab
+  // "Assets/Res/EntityRes/MapEmptyEntity" can be shown in it.
+  engine::Scene entityScene{"DeviceEntities"};
+  engine::ComponentRegistry registry;
+  engine::EntityManager entities{events, entityScene, registry};
 
  private:
   void WriteClips();

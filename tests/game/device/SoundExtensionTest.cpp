@@ -7,6 +7,7 @@
 
 #include "DeviceWorld.h"
 #include "engine/core/Log.h"
+#include "engine/framework/EntityLogic.h"
 #include "game/playerdata/NormalDataMgr.h"
 #include "game/procedure/GameEntry.h"
 
@@ -52,6 +53,34 @@ TEST_F(SoundExtensionTest, RowsPlayInTheirGroupWithTheirParameters) {
   EXPECT_FLOAT_EQ(world.ChannelOf("theme_a")->volume, 0.6f) << "faded in within a second";
   EXPECT_EQ(SoundExtension::playingMusicSerialId(), theme);
   EXPECT_EQ(SoundExtension::playingMusicId(), devicetest::kThemeA);
+}
+
+class Emitter : public engine::EntityLogic {};
+
+// A positional sound bound to an entity is where the entity is and moves with it; once the
+// entity is hidden the sound stays where it was last. Unbound sounds have no position.
+TEST_F(SoundExtensionTest, APositionalSoundFollowsItsBindingEntity) {
+  world.entities.ShowEntity<Emitter>(-7, "Assets/Res/EntityRes/MapEmptyEntity", "Map", 0);
+  world.Frame();
+  engine::EntityLogic* emitter = world.entities.GetEntity(-7);
+  ASSERT_NE(emitter, nullptr);
+  emitter->CachedTransform()->SetPosition({3.0f, 0.0f, 4.0f});
+
+  const std::optional<int> door = SoundExtension::PlaySound(devicetest::kDoor, emitter);
+  ASSERT_TRUE(door.has_value());
+  world.Frame();
+  EXPECT_EQ(world.ChannelOf("door")->worldPosition, engine::Vector3(3.0f, 0.0f, 4.0f));
+  emitter->CachedTransform()->SetPosition({-2.0f, 1.0f, 6.0f});
+  world.Frame();
+  EXPECT_EQ(world.ChannelOf("door")->worldPosition, engine::Vector3(-2.0f, 1.0f, 6.0f));
+
+  world.entities.HideEntity(-7);
+  world.RunSeconds(0.1f);
+  EXPECT_TRUE(world.sounds.IsPlayingSound(*door));
+  EXPECT_EQ(world.ChannelOf("door")->worldPosition, engine::Vector3(-2.0f, 1.0f, 6.0f));
+
+  ASSERT_TRUE(Play(devicetest::kMoney).has_value());
+  EXPECT_EQ(world.ChannelOf("money")->worldPosition, engine::Vector3(0.0f));
 }
 
 TEST_F(SoundExtensionTest, AnIdMissingFromTheTablePlaysNothing) {
@@ -156,7 +185,7 @@ TEST_F(SoundExtensionTest, ThePlayersSwitchesComeFromTheSettings) {
   }
 }
 
-TEST_F(SoundExtensionTest, MusicIsMutedOnlyWhileSwitchedOnButAlwaysUnmuted) {
+TEST_F(SoundExtensionTest, MusicIsMutedAndUnmutedOnlyWhileSwitchedOn) {
   SoundExtension::MuteMusic(true);
   EXPECT_TRUE(SoundExtension::IsMuted("Music"));
   SoundExtension::MuteMusic(false);
@@ -166,13 +195,12 @@ TEST_F(SoundExtensionTest, MusicIsMutedOnlyWhileSwitchedOnButAlwaysUnmuted) {
   SoundExtension::MuteMusic(true);
   EXPECT_FALSE(SoundExtension::IsMuted("Music")) << "music is off: nothing to mute";
 
-  // Muted for an ad, then switched off before the ad ends: the unmute still happens, so music
-  // switched on later is heard.
-  world.settings.SetBool(game::NormalDataMgr::kIsEnableMusicKey, true);
-  SoundExtension::MuteMusic(true);
-  world.settings.SetBool(game::NormalDataMgr::kIsEnableMusicKey, false);
+  // The player switched music off and its group is silent: the end of an interstitial must not
+  // turn it back on.
+  SoundExtension::Mute("Music", true);
   SoundExtension::MuteMusic(false);
-  EXPECT_FALSE(SoundExtension::IsMuted("Music"));
+  EXPECT_TRUE(SoundExtension::IsMuted("Music")) << "music is off: the ad's end leaves it silent";
+  SoundExtension::Mute("Music", false);
 
   world.settings.SetBool(game::NormalDataMgr::kIsEnableSoundKey, false);
   SoundExtension::MuteSound(true);

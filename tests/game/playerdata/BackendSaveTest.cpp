@@ -29,6 +29,7 @@ using playerdatatest::PlayerDataWorld;
 using playerdatatest::ServiceRunner;
 
 constexpr const char* kSaveApi = "api/Data/SaveUserBlockData";
+const std::string kPendingKey(game::PlayerDataMgr::kServerSavePendingKey);
 
 class BackendSaveTest : public ::testing::Test {
  protected:
@@ -115,6 +116,110 @@ TEST_F(BackendSaveTest, UnforcedSavesKeepTheirIntervalAndQuittingForcesOneMore) 
   const std::string stored = ServerBlock(sdk);
   EXPECT_EQ(GoldOf(stored), 75);
   EXPECT_EQ(stored, playerdatatest::StoredDb(dir / "device").KvString("playerData"));
+  EXPECT_FALSE(mgr.ServerSavePending());
+  EXPECT_EQ(playerdatatest::StoredDb(dir / "device").KvInt(kPendingKey), std::nullopt)
+      << "the confirmed save at quit leaves nothing to send at the next start";
+}
+
+// How the service refuses a save: a fault it plays, or a client signing with the wrong key.
+struct RefusedSave {
+  const char* name;
+  const char* fault;  // null: the client signs with a wrong key ("bad sign")
+};
+
+TEST(BackendSaveRefused, IsNotLoggedAsStoredAndGoesAgainAtTheNextServerSave) {
+  for (const RefusedSave& c :
+       {RefusedSave{"status 500", "status500"}, RefusedSave{"not JSON", "notjson"},
+        RefusedSave{"bad sign", nullptr}}) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    playerdatatest::LogCapture log(dir.path());
+    std::filesystem::create_directories(dir / "service");
+    ServiceRunner service(dir / "service");
+    PlayerDataWorld world(dir / "device");
+    ASSERT_TRUE(service.Start()) << service.Output();
+    std::filesystem::path config = service.ConfigFile();
+    if (c.fault) {
+      ASSERT_TRUE(service.SetFault(kSaveApi, c.fault));
+    } else {
+      std::filesystem::create_directories(dir / "client");
+      std::filesystem::copy_file(config, dir / "client" / "client.json");
+      std::ofstream(dir / "client" / "sign.key") << "fedcba9876543210fedcba9876543210\n";
+      config = dir / "client" / "client.json";
+    }
+    const auto settle = [&] {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (world.http().PendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        world.Frame(0.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      return world.http().PendingCount() == 0;
+    };
+    game::ZebSDKMgr& sdk = world.StartBackend(config, service.BaseUrl());
+    game::PlayerDataMgr& mgr = world.StartManager();
+    const int base = service.RequestCount(kSaveApi);  // the fault's own line, if any
+    mgr.NormalDataMgr().AddGold(30);
+    world.RunSeconds(10.5f);
+    mgr.SavePlayerDataToServer(false);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(service.RequestCount(kSaveApi), base + 1) << service.Output();
+    EXPECT_EQ(log.CountLines("SaveToServer Success"), 0);
+    EXPECT_TRUE(mgr.ServerSavePending());
+
+    // With no new change, the next server save check sends the record again.
+    world.RunSeconds(10.5f);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(service.RequestCount(kSaveApi), base + 2) << service.Output();
+    EXPECT_EQ(log.CountLines("SaveToServer Success"), 0);
+    EXPECT_TRUE(mgr.ServerSavePending());
+    if (!c.fault) continue;
+
+    // Once the service takes it, the record is stored and nothing is pending any more.
+    ASSERT_TRUE(service.SetFault(kSaveApi, "none"));
+    world.RunSeconds(10.5f);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(log.CountLines("SaveToServer Success"), 1) << service.Output();
+    EXPECT_FALSE(mgr.ServerSavePending());
+    std::optional<std::string> body;
+    sdk.GetUserBlockData("UserInfo", [&](bool, const std::string& text) { body = text; });
+    ASSERT_TRUE(settle());
+    const auto answer = nlohmann::json::parse(body.value_or("{}"), nullptr, false);
+    ASSERT_TRUE(answer.is_object() && answer.contains("data")) << body.value_or("");
+    EXPECT_EQ(answer["data"].value("Value", ""), game::PlayerDataText::Encode(mgr.playerData()));
+  }
+}
+
+// The forced save at quit may get no answer, or a refusal, before the process ends: the device
+// remembers that the service may lack the record and the next start sends it.
+TEST_F(BackendSaveTest, AnUnconfirmedSaveAtQuitIsSentAgainAtTheNextStart) {
+  ASSERT_TRUE(service.Start()) << service.Output();
+  ASSERT_TRUE(service.SetFault(kSaveApi, "status500"));
+  game::ZebSDKMgr& sdk = world.StartBackend(service.ConfigFile(), service.BaseUrl());
+  game::PlayerDataMgr& mgr = world.StartManager();
+  mgr.NormalDataMgr().AddGold(12);
+  world.events().FireNow(nullptr, engine::ApplicationQuitEvent::Create());
+  EXPECT_EQ(playerdatatest::StoredDb(dir / "device").KvInt(kPendingKey), 1)
+      << "committed with the quit's device write, before any answer";
+  ASSERT_TRUE(WaitFor([&] { return world.http().PendingCount() == 0; }));
+  EXPECT_EQ(SavedToServer(), 0);
+  EXPECT_EQ(playerdatatest::StoredDb(dir / "device").KvInt(kPendingKey), 1);
+  world.StopManager();
+
+  // The next run, on what the device holds.
+  ASSERT_TRUE(service.SetFault(kSaveApi, "none"));
+  PlayerDataWorld next(dir / "device");
+  next.StartBackend(service.ConfigFile(), service.BaseUrl());
+  game::PlayerDataMgr& again = next.StartManager();
+  EXPECT_TRUE(again.ServerSavePending());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (SavedToServer() == 0 && std::chrono::steady_clock::now() < deadline) {
+    next.Frame(0.1f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(SavedToServer(), 1) << service.Output();
+  EXPECT_FALSE(again.ServerSavePending());
+  EXPECT_EQ(playerdatatest::StoredDb(dir / "device").KvInt(kPendingKey), std::nullopt);
+  (void)sdk;
 }
 
 TEST_F(BackendSaveTest, AFailedServerSaveIsDroppedWithoutAnError) {

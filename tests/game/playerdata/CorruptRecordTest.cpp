@@ -4,9 +4,12 @@
 
 #include <string>
 
+#include <sqlite3.h>
+
 #include "LogCapture.h"
 #include "PlayerDataWorld.h"
 #include "StoredDb.h"
+#include "engine/framework/DeviceDatabase.h"
 #include "game/device/ZebUtility.h"
 #include "game/playerdata/Base64.h"
 #include "game/playerdata/NormalDataMgr.h"
@@ -55,6 +58,12 @@ std::vector<BadRecord> BadRecords() {
          r.mutable_posunlockdata()->add_listareaunlock()->set_areaindex(4);
        }),
        "listAreaUnlock[0].areaIndex = 4 is outside the 4 areas"},
+      // Every save serializes the whole record: one oversized string would slow every save.
+      {"a device id past its bound",
+       RecordText([](Msg::PlayerData& r) { r.set_userdeviceid(std::string(300, 'd')); }),
+       "userDeviceId has 300 bytes, more than the 256"},
+      {"a text past the record's bound", std::string((1u << 20) + 4, 'A'),
+       "characters exceed the record's bound"},
       {"a negative area index of a rest lock",
        RecordText([](Msg::PlayerData& r) { r.mutable_posunlockdata()->add_listlockrestpos(-1); }),
        "listLockRestPos[0] = -1 is outside the 4 areas"},
@@ -134,6 +143,51 @@ TEST(CorruptRecord, AUsableRecordIsLoadedAsItIsWithoutABackup) {
   EXPECT_TRUE(log.GameErrors().empty());
   playerdatatest::StoredDb stored(dir.path());
   EXPECT_TRUE(stored.KvKeysWithPrefix("playerData_corrupt_").empty());
+}
+
+// A "playerData" row whose type column is not "string" (hand-edited, or written by another
+// tool) is not the game's to overwrite: it is kept aside like any unusable record.
+TEST(CorruptRecord, AValueStoredAsAnotherTypeIsKeptAsideNotOverwritten) {
+  struct Case {
+    const char* name;
+    std::string sqlValues;  // the row's type and value, as SQL
+    std::string keptText;
+    const char* reason;
+  };
+  const std::string base64 = RecordText([](Msg::PlayerData&) {});
+  const Case cases[] = {
+      {"a Base64 record under type float", "'float', '" + base64 + "'", base64,
+       "its type column says 'float' but its value is not one"},
+      {"an int", "'int', 42", "42", "it is stored as int 42, not as a string"},
+      {"a float", "'float', 2.5", "2.5", "it is stored as float 2.5, not as a string"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    playerdatatest::LogCapture log(dir.path());
+    game::ZebUtility::SetClock([] { return kNowSeconds * 1000; });
+    { engine::DeviceDatabase create(dir.path()); }
+    {
+      sqlite3* raw = nullptr;
+      ASSERT_EQ(sqlite3_open((dir / "device.db").c_str(), &raw), SQLITE_OK);
+      const std::string sql = "INSERT INTO kv VALUES('playerData', " + c.sqlValues + ")";
+      EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(raw);
+    }
+    PlayerDataWorld world(dir.path());
+    game::PlayerDataMgr& mgr = world.StartManager();
+    const std::string backupKey = "playerData_corrupt_" + std::to_string(kNowSeconds);
+    EXPECT_EQ(mgr.corruptRecordKey(), backupKey);
+    const auto errors = log.GameErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+
+    mgr.NormalDataMgr().AddGold(15);
+    world.RunSeconds(1.2f);
+    playerdatatest::StoredDb stored(dir.path());
+    EXPECT_EQ(stored.KvString(backupKey), c.keptText);
+    EXPECT_EQ(playerdatatest::CommittedRecord(dir.path()).normaldata().goldcount(), 15);
+  }
 }
 
 }  // namespace

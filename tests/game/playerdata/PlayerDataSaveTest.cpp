@@ -2,7 +2,12 @@
 // request, on quit, and again after a write that failed.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "LogCapture.h"
@@ -159,6 +164,69 @@ TEST_F(PlayerDataSaveTest, AFailedDeviceWriteStaysUnsavedAndIsRetriedAtTheNextSa
   EXPECT_FALSE(mgr().DriveWritePending());
   EXPECT_EQ(CommittedRecord(dir.path()).normaldata().goldcount(), 40);
   EXPECT_TRUE(WritesUntil(engine::Time::time() + 2.0f).saves.empty()) << "and then it rests";
+}
+
+// Another process's transaction on device.db, holding the write lock until Release().
+class ForeignWriteLock {
+ public:
+  explicit ForeignWriteLock(const std::filesystem::path& dataDir) {
+    EXPECT_EQ(sqlite3_open((dataDir / "device.db").c_str(), &m_db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~ForeignWriteLock() {
+    Release();
+    sqlite3_close(m_db);
+  }
+  void Release() {
+    if (m_held) sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    m_held = false;
+  }
+  // From another thread, once `afterMs` have passed.
+  std::thread ReleaseLater(int afterMs) {
+    return std::thread([this, afterMs] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+      Release();
+    });
+  }
+
+ private:
+  sqlite3* m_db = nullptr;
+  std::atomic<bool> m_held{true};
+};
+
+// A save check on a locked store gives up at once (the lock here is let go a moment later, which
+// a waiting save would have seen), keeps the record unsaved with one warning and no error, and
+// the next check writes it.
+TEST_F(PlayerDataSaveTest, ASaveCheckOnALockedStoreNeverWaitsAndRetriesAtTheNextCheck) {
+  playerdatatest::LogCapture log(dir.path());
+  const int errorsBefore = engine::Log::ErrorCount();
+  mgr().NormalDataMgr().AddGold(40);
+  {
+    ForeignWriteLock lock(dir.path());
+    std::thread releaser = lock.ReleaseLater(150);
+    world.RunSeconds(1.1f);
+    EXPECT_TRUE(mgr().DriveWritePending()) << "the save waited for the lock";
+    releaser.join();
+  }
+  EXPECT_EQ(CommittedRecord(dir.path()).normaldata().goldcount(), 0);
+  EXPECT_TRUE(log.GameErrors().empty());
+  EXPECT_EQ(log.CountLines("locked by another process"), 1);
+
+  world.RunSeconds(1.1f);
+  EXPECT_FALSE(mgr().DriveWritePending());
+  EXPECT_EQ(CommittedRecord(dir.path()).normaldata().goldcount(), 40);
+  EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore) << "a passing lock is no error";
+}
+
+// The save at quit is the last chance to write: it waits, a bounded time, for the lock.
+TEST_F(PlayerDataSaveTest, QuittingWaitsABoundedTimeForALockedStore) {
+  mgr().NormalDataMgr().AddGold(17);
+  ForeignWriteLock lock(dir.path());
+  std::thread releaser = lock.ReleaseLater(300);
+  world.events().FireNow(nullptr, engine::ApplicationQuitEvent::Create());
+  releaser.join();
+  EXPECT_FALSE(mgr().DriveWritePending());
+  EXPECT_EQ(CommittedRecord(dir.path()).normaldata().goldcount(), 17);
 }
 
 struct QuitCase {

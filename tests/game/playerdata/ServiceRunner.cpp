@@ -1,5 +1,7 @@
 #include "ServiceRunner.h"
 
+#include <httplib.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -60,6 +62,14 @@ int ServiceRunner::RequestCount(const std::string& apiName) const {
   for (size_t at = text.find(apiName); at != std::string::npos; at = text.find(apiName, at + 1))
     ++count;
   return count;
+}
+
+bool ServiceRunner::SetFault(const std::string& apiName, const std::string& kind) {
+  if (!m_launcher) return false;
+  httplib::Client client("127.0.0.1", m_launcher->Port());
+  auto result =
+      client.Post("/admin/fault", httplib::Params{{"name", apiName}, {"kind", kind}, {"arg", ""}});
+  return result && result->status == 200;
 }
 
 void ServiceRunner::Stop() {

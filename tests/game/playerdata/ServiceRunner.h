@@ -26,6 +26,9 @@ class ServiceRunner {
   std::string BaseUrl() const;
   const std::filesystem::path& ConfigFile() const { return m_config; }
   std::string Output() const;
+  // Plays `kind` ("status500", "notjson", "none" to clear) for every request of `apiName`, set
+  // at run time through the service's admin endpoint. False when the service refused.
+  bool SetFault(const std::string& apiName, const std::string& kind);
   // How many requests of `apiName` the service logged.
   int RequestCount(const std::string& apiName) const;
   void Stop();

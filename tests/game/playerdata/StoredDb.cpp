@@ -44,6 +44,13 @@ std::optional<std::string> StoredDb::KvString(const std::string& key) {
   return ColumnText(q.get(), 0);
 }
 
+std::optional<int64_t> StoredDb::KvInt(const std::string& key) {
+  Query q(m_db, "SELECT value FROM kv WHERE key = ?1 AND type = 'int'");
+  sqlite3_bind_text(q.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(q.get()) != SQLITE_ROW) return std::nullopt;
+  return sqlite3_column_int64(q.get(), 0);
+}
+
 std::vector<std::string> StoredDb::KvKeysWithPrefix(const std::string& prefix) {
   Query q(m_db, "SELECT key FROM kv WHERE substr(key, 1, length(?1)) = ?1 ORDER BY key");
   sqlite3_bind_text(q.get(), 1, prefix.data(), static_cast<int>(prefix.size()), SQLITE_TRANSIENT);

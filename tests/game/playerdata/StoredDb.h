@@ -21,6 +21,8 @@ class StoredDb {
 
   // The committed value of a key of the engine key-value store.
   std::optional<std::string> KvString(const std::string& key);
+  // The committed value of an int key of the key-value store.
+  std::optional<int64_t> KvInt(const std::string& key);
   // Keys of the key-value store that start with `prefix`, sorted.
   std::vector<std::string> KvKeysWithPrefix(const std::string& prefix);
   // Changes whenever another connection commits to the file.
