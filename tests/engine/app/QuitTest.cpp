@@ -23,6 +23,7 @@
 using engine::Application;
 using engine::HttpClient;
 using engine::HttpResult;
+using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testsupport::LoopbackServer;
@@ -96,8 +97,10 @@ TEST_F(QuitTest, RequestsSentAtQuitArriveAndTheRestAreAbandonedByName) {
   // The save went out and was answered before Quit returned.
   ASSERT_TRUE(saveAnswer.has_value());
   EXPECT_EQ(saveAnswer->body, "saved Key=playerData");
-  ASSERT_GE(server.RequestCount(), 1u);
-  EXPECT_EQ(server.Requests()[0].path, "/save");
+  // Both went out at once, so the server may have seen either first.
+  std::vector<std::string> paths;
+  for (const auto& request : server.Requests()) paths.push_back(request.path);
+  EXPECT_THAT(paths, Contains("/save"));
   // The held one was given up on after the bound, named without its query, and never calls back.
   EXPECT_LT(quitSeconds, 0.5 + 3.0) << "the wait is bounded";
   EXPECT_EQ(app.Services().webRequest->PendingCount(), 0u);
