@@ -132,6 +132,14 @@ AutopilotGoal AutopilotPlanner::ChooseGateRun(const AutopilotWorld& world) {
   return feed.Get() ? GoalAt(Action::Deliver, *feed.Get()) : AutopilotGoal{};
 }
 
+AutopilotGoal AutopilotPlanner::ChooseDrop(const AutopilotWorld& world) {
+  if (world.carriedAdvanced <= 0 || AdvancedWanted(world)) return {};
+  Best best(world.playerPos);
+  for (const AutopilotStation& s : world.stations)
+    if (s.kind == Kind::Machine && !s.blocked && s.area != world.playerArea) best.Offer(s, 0);
+  return best.Get() ? GoalAt(Action::DropGoods, *best.Get()) : AutopilotGoal{};
+}
+
 AutopilotGoal AutopilotPlanner::ChooseHandOver(const AutopilotWorld& world) {
   if (world.carriedAdvanced <= 0) return {};
   Best best(world.playerPos);
@@ -174,6 +182,7 @@ AutopilotGoal AutopilotPlanner::ChooseCollect(const AutopilotWorld& world, bool 
 AutopilotGoal AutopilotPlanner::Choose(const AutopilotWorld& world) {
   AutopilotGoal goal = ChooseUnlock(world);
   if (goal.IsNone() && InGateRun(world)) goal = ChooseGateRun(world);
+  if (goal.IsNone()) goal = ChooseDrop(world);
   if (goal.IsNone()) goal = ChooseWake(world);
   if (goal.IsNone()) goal = ChooseHandOver(world);
   if (goal.IsNone() && world.full) goal = ChooseDelivery(world);
@@ -206,6 +215,8 @@ bool AutopilotPlanner::StillValid(const AutopilotWorld& world, const AutopilotGo
       return world.carriedAdvanced > 0 && s->count > 0;
     case Action::WakeStaff:
       return true;  // listed only while lazy
+    case Action::DropGoods:
+      return world.carriedAdvanced > 0 && !AdvancedWanted(world);
   }
   return false;
 }

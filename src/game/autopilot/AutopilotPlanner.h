@@ -14,14 +14,17 @@ namespace game {
 //     ready ones are fetched (kAdvancedWorthWalk or more, any to fill up, or the last once the
 //     machine's input is used up); else normal goods are collected until the stack is full and
 //     fed to an advanced machine whose input has room;
-//  3. a lazy maker staff member in the player's area: walk by to wake them (no money without);
-//  4. carrying advanced items and an area's normal half still wants some: hand them over;
-//  5. the stack is full: deliver to a receiver of the carried goods in the player's area
+//  3. carrying advanced goods that no station of the player's area takes (picked up in
+//     passing): walk towards the nearest machine of another area, since crossing the border
+//     drops them;
+//  4. a lazy maker staff member in the player's area: walk by to wake them (no money without);
+//  5. carrying advanced items and an area's normal half still wants some: hand them over;
+//  6. the stack is full: deliver to a receiver of the carried goods in the player's area
 //     (the one with the fewest goods waiting, then the nearest);
-//  6. a money pile worth the walk (kMoneyWorthWalk items or more; the biggest, then nearest);
-//  7. room on the stack: collect at the machine of the player's area with most goods ready
+//  7. a money pile worth the walk (kMoneyWorthWalk items or more; the biggest, then nearest);
+//  8. room on the stack: collect at the machine of the player's area with most goods ready
 //     (advanced goods only while a station of the area takes them);
-//  8. carrying goods: deliver them; 9. any money at all; 10. wait at the nearest machine
+//  9. carrying goods: deliver them; 10. any money at all; 11. wait at the nearest machine
 //     (not at an advanced machine, whose goods come only when it is fed).
 // Goods goals stay inside the player's area, since leaving the area drops the carried stack.
 // Blocked stations and receivers known to be full are skipped. Ties go to the station listed
@@ -45,6 +48,7 @@ class AutopilotPlanner {
   static AutopilotGoal ChooseWake(const AutopilotWorld& world);
   static bool InGateRun(const AutopilotWorld& world);
   static AutopilotGoal ChooseGateRun(const AutopilotWorld& world);
+  static AutopilotGoal ChooseDrop(const AutopilotWorld& world);
   static AutopilotGoal ChooseHandOver(const AutopilotWorld& world);
   static AutopilotGoal ChooseDelivery(const AutopilotWorld& world);
   static AutopilotGoal ChooseMoney(const AutopilotWorld& world, int minCount);

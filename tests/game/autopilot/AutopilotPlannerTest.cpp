@@ -309,6 +309,25 @@ INSTANTIATE_TEST_SUITE_P(
                      At(w, Kind::Machine, 1).count = 2;
                    },
                    Action::Collect, Kind::Machine, 1},
+        // Advanced goods picked up in passing that nobody here takes: leaving the area drops
+        // them, so the bot walks towards the next area's machine.
+        ChoiceCase{"unwanted_advanced_goods_are_carried_out_of_the_area",
+                   [](AutopilotWorld& w) {
+                     GateRun(w);
+                     Remove(w, Kind::AreaItemPoint);
+                     std::erase_if(w.stations, [](const AutopilotStation& s) {
+                       return s.goods == Goods::Advanced && s.kind == Kind::ItemReceiver;
+                     });
+                     w.carriedAdvanced = 4;
+                     At(w, Kind::Machine, 1).count = 5;
+                   },
+                   Action::DropGoods, Kind::Machine, 101},
+        ChoiceCase{"advanced_goods_an_advanced_receiver_takes_are_kept",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::AreaItemPoint);
+                     w.carriedAdvanced = 4;
+                   },
+                   Action::Deliver, Kind::ItemReceiver, 6},
         ChoiceCase{"empty_machine_waited_at_is_never_an_advanced_one",
                    [](AutopilotWorld& w) {
                      GateRun(w);
@@ -391,6 +410,21 @@ INSTANTIATE_TEST_SUITE_P(
                        At(w, Kind::Machine, 11).count = 1;
                      },
                      true},
+        ValidityCase{"drop_lasts_until_the_goods_are_gone", Action::DropGoods, Kind::Machine, 101,
+                     Goods::Normal,
+                     [](AutopilotWorld& w) {
+                       Remove(w, Kind::AreaItemPoint);
+                       Remove(w, Kind::ItemReceiver);
+                       w.carriedAdvanced = 2;
+                     },
+                     true},
+        ValidityCase{"drop_ends_once_dropped", Action::DropGoods, Kind::Machine, 101, Goods::Normal,
+                     [](AutopilotWorld& w) {
+                       Remove(w, Kind::AreaItemPoint);
+                       Remove(w, Kind::ItemReceiver);
+                       w.playerArea = 1;
+                     },
+                     false},
         ValidityCase{"no_goal_is_never_valid", Action::None, Kind::Machine, 1, Goods::Normal,
                      [](AutopilotWorld&) {}, false}),
     [](const testing::TestParamInfo<ValidityCase>& info) { return info.param.name; });
