@@ -58,7 +58,7 @@ ServiceLauncher::~ServiceLauncher() {
 }
 
 bool ServiceLauncher::Start() {
-  if (m_pid > 0) return m_port > 0;
+  if (m_pid > 0) return m_ready;
   std::vector<std::string> args;
   args.push_back(m_options.executable.string());
   args.insert(args.end(), m_options.args.begin(), m_options.args.end());
@@ -84,8 +84,9 @@ bool ServiceLauncher::Start() {
   while (std::chrono::steady_clock::now() < deadline) {
     std::smatch match;
     const std::string text = Output();
-    if (std::regex_search(text, match, ready) && match.size() > 1) {
-      m_port = std::stoi(match[1]);
+    if (std::regex_search(text, match, ready)) {
+      if (match.size() > 1) m_port = std::stoi(match[1]);
+      m_ready = true;
       return true;
     }
     int status = 0;
@@ -122,6 +123,15 @@ int ServiceLauncher::Stop() {
   ::waitpid(m_pid, &status, 0);
   m_pid = -1;
   return -1;
+}
+
+bool ServiceLauncher::Running() {
+  if (m_pid <= 0) return false;
+  int status = 0;
+  if (::waitpid(m_pid, &status, WNOHANG) != m_pid) return true;
+  m_pid = -1;
+  m_exitStatus = StatusOf(status);
+  return false;
 }
 
 int ServiceLauncher::WaitForExit() {

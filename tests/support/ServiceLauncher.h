@@ -13,7 +13,8 @@ namespace testsupport {
 
 // A server program run as a child process for a test (such as stackworks-service on a free
 // loopback port), its standard output and error captured in a file. Start() returns once the
-// output shows the ready line, whose first capture group is the port it listens on.
+// output shows the ready line, whose first capture group, when the pattern has one, is the port
+// it listens on. Any other program that announces itself with a line can be run the same way.
 class ServiceLauncher {
  public:
   struct Options {
@@ -35,7 +36,10 @@ class ServiceLauncher {
   // False when the child exited first, never became ready, or could not be started; Output()
   // then tells why.
   bool Start();
+  // -1 until ready, and for a ready pattern without a capture group.
   int Port() const { return m_port; }
+  // False once the child has ended (its status is then kept for WaitForExit).
+  bool Running();
   std::string Output() const;
   // SIGTERM, then the exit status (-1 when it had to be killed or ended by a signal).
   int Stop();
@@ -47,6 +51,7 @@ class ServiceLauncher {
   Options m_options;
   pid_t m_pid = -1;
   int m_port = -1;
+  bool m_ready = false;
   std::optional<int> m_exitStatus;
 };
 

@@ -190,6 +190,7 @@ void Application::RunFixedSteps(float dt) {
 
 void Application::Frame(float unscaledDt) {
   Pieces& p = *m_pieces;
+  m_inFrame = true;
   Time::BeginFrame(unscaledDt);
   const float dt = Time::deltaTime();
   const float realDt = Time::unscaledDeltaTime();
@@ -240,6 +241,11 @@ void Application::Frame(float unscaledDt) {
   m_hooks.erase(
       std::remove_if(m_hooks.begin(), m_hooks.end(), [](const auto& h) { return !h->hook; }),
       m_hooks.end());
+  m_inFrame = false;
+  if (m_quitToFinish) {
+    m_quitToFinish = false;
+    FinishQuit();
+  }
 }
 
 void Application::BakeNavigation(const std::string& sceneAssetName) {
@@ -264,7 +270,42 @@ void Application::Quit() {
   m_pieces->events->FireNow(this, ApplicationQuitEvent::Create());
   m_pieces->keyValues->Save();
   m_pieces->settings->Save();
+  // Inside a frame the client may be delivering (a callback quit): wait once the frame is over.
+  if (m_inFrame) {
+    m_quitToFinish = true;
+    return;
+  }
+  FinishQuit();
+}
+
+void Application::FinishQuit() {
+  // Written first: the records tracked at quit must not depend on the network wait.
+  m_pieces->analytics->Flush();
+  FinishPendingRequests();
   Log::EngineInfo("application quitting");
+}
+
+double Application::QuitRequestWaitSeconds() const {
+  const SettingStore& settings = *m_pieces->settings;
+  if (!settings.HasSetting(kQuitRequestWaitKey)) return kDefaultQuitRequestWaitSeconds;
+  const float seconds = settings.GetFloat(kQuitRequestWaitKey, -1.0f);
+  if (!(seconds >= 0.0f && seconds <= kMaxQuitRequestWaitSeconds)) {
+    Log::EngineWarning("setting {} is \"{}\", not a number of seconds from 0 to {}; waiting {} s",
+                       kQuitRequestWaitKey, settings.GetString(kQuitRequestWaitKey),
+                       kMaxQuitRequestWaitSeconds, kDefaultQuitRequestWaitSeconds);
+    return kDefaultQuitRequestWaitSeconds;
+  }
+  return seconds;
+}
+
+void Application::FinishPendingRequests() {
+  HttpClient& http = *m_pieces->http;
+  if (http.PendingCount() == 0) return;
+  const double bound = QuitRequestWaitSeconds();
+  Log::EngineInfo("quit: waiting up to {} s for {} web request(s)", bound, http.PendingCount());
+  if (http.FinishPending(bound) == 0) return;
+  for (const std::string& name : http.CancelAll())
+    Log::EngineWarning("quit: abandoned web request {} after {} s", name, bound);
 }
 
 }  // namespace engine

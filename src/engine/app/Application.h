@@ -68,10 +68,22 @@ class Application {
   // Background / foreground: raises ApplicationPauseEvent at once.
   void SetPaused(bool paused);
   bool IsPaused() const { return m_paused; }
+  // Setting (settings store, seconds) that bounds how long Quit waits for web requests still
+  // pending; absent or not a number from 0 to kMaxQuitRequestWaitSeconds: the default.
+  static constexpr const char* kQuitRequestWaitKey = "QuitRequestWaitSeconds";
+  static constexpr double kDefaultQuitRequestWaitSeconds = 2.0;
+  static constexpr double kMaxQuitRequestWaitSeconds = 30.0;
+
   // Raises ApplicationQuitEvent at once (only the first time), saves both stores and marks the
-  // application as quitting; drivers stop at the end of the frame.
+  // application as quitting; drivers stop at the end of the frame. Then flushes analytics and
+  // gives pending web requests (the game's last reports and saves, sent from the quit event)
+  // up to the quit wait to finish, polling them; each one still pending after that is
+  // cancelled and logged by name. Called during a frame, the flush and the wait come at the
+  // end of that frame.
   void Quit();
   bool IsQuitting() const { return m_quitting; }
+  // The quit wait in seconds, from kQuitRequestWaitKey.
+  double QuitRequestWaitSeconds() const;
 
   const EngineServices& Services() const { return m_services; }
   const std::filesystem::path& DataDir() const { return m_dataDir; }
@@ -85,6 +97,8 @@ class Application {
   void RunHooks(FrameStep step, float dt, float unscaledDt);
   void RunFixedSteps(float dt);
   void BakeNavigation(const std::string& sceneAssetName);
+  void FinishQuit();
+  void FinishPendingRequests();
 
   static inline Application* s_instance = nullptr;
 
@@ -103,6 +117,8 @@ class Application {
   float m_fixedAccumulator = 0.0f;
   bool m_paused = false;
   bool m_quitting = false;
+  bool m_inFrame = false;
+  bool m_quitToFinish = false;  // Quit was called during a frame
 
   // Owned pieces, in construction order (destroyed in reverse).
   std::unique_ptr<DeviceDatabase> m_database;

@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <mutex>
 
 #include "engine/core/Log.h"
@@ -11,6 +13,7 @@ namespace engine {
 
 struct HttpClient::Request {
   RequestId id = kInvalidRequest;
+  std::string name;  // "METHOD URL" without the query, for logs
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
   std::string postBody;  // must outlive the transfer: curl reads it in place
@@ -75,6 +78,10 @@ void AppendEscaped(std::string& out, const std::string& text) {
   }
 }
 
+std::string RequestName(bool post, const std::string& url) {
+  return std::string(post ? "POST " : "GET ") + url.substr(0, url.find_first_of("?#"));
+}
+
 int CheckedTimeout(int timeoutSeconds, const std::string& url) {
   if (timeoutSeconds >= 0) return timeoutSeconds;
   Log::EngineWarning("HttpClient: negative time-out {} for {}; sending without a time-out",
@@ -132,6 +139,7 @@ HttpClient::RequestId HttpClient::Get(const std::string& url, int timeoutSeconds
 HttpClient::RequestId HttpClient::Start(std::unique_ptr<Request> request, const std::string& url,
                                         int timeoutSeconds) {
   request->id = m_nextId++;
+  request->name = RequestName(request->headers != nullptr, url);
   const RequestId id = request->id;
   const int timeout = CheckedTimeout(timeoutSeconds, url);
 
@@ -200,6 +208,48 @@ size_t HttpClient::PendingCount() const {
   return m_active.size() + waiting;
 }
 
+std::vector<std::string> HttpClient::PendingRequestNames() const {
+  std::vector<std::pair<RequestId, std::string>> pending;
+  for (const auto& request : m_active) pending.emplace_back(request->id, request->name);
+  for (const auto& request : m_finished) {
+    if (!request->delivered && !request->cancelled)
+      pending.emplace_back(request->id, request->name);
+  }
+  std::sort(pending.begin(), pending.end());
+  std::vector<std::string> names;
+  names.reserve(pending.size());
+  for (auto& entry : pending) names.push_back(std::move(entry.second));
+  return names;
+}
+
+size_t HttpClient::FinishPending(double maxSeconds) {
+  if (m_polling) return PendingCount();
+  using Clock = std::chrono::steady_clock;
+  const auto deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::duration<double>(std::max(0.0, maxSeconds)));
+  Poll();
+  while (PendingCount() > 0) {
+    const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+    if (left <= 0.0) break;
+    // Short slices, so that the bound holds even when curl has no socket to wait on yet.
+    const int sliceMs = static_cast<int>(std::clamp(std::ceil(left * 1000.0), 1.0, 50.0));
+    if (m_multi != nullptr && !m_active.empty()) {
+      curl_multi_poll(Multi(m_multi), nullptr, 0, sliceMs, nullptr);
+    }
+    Poll();
+  }
+  return PendingCount();
+}
+
+std::vector<std::string> HttpClient::CancelAll() {
+  std::vector<std::string> names = PendingRequestNames();
+  for (auto& request : m_active) curl_multi_remove_handle(Multi(m_multi), request->easy);
+  m_active.clear();
+  for (auto& request : m_finished) request->cancelled = true;
+  return names;
+}
+
 void HttpClient::Poll() {
   if (m_polling) return;  // a callback polling again would deliver out of order
   m_polling = true;
@@ -233,14 +283,13 @@ void HttpClient::CollectFinished() {
     HttpResult& result = request.result;
     result.status = status;
     if (code != CURLE_OK) {
+      // A transfer that did not end cleanly (refused, reset, timed out, cut off after the
+      // status line) gave no answer that may be read, whatever part of it arrived.
       result.error =
           request.errorBuffer[0] != '\0' ? request.errorBuffer : curl_easy_strerror(code);
-      // No status line means no answer at all; a time-out is a failure even mid-body.
-      if (status == 0 || code == CURLE_OPERATION_TIMEDOUT) {
-        result.transportFailure = true;
-        result.status = 0;
-        result.body.clear();
-      }
+      result.transportFailure = true;
+      result.status = 0;
+      result.body.clear();
     }
     m_finished.push_back(std::move(*it));
     m_active.erase(it);

@@ -48,6 +48,17 @@ class HttpClient {
 
   // Requests started and not yet delivered.
   size_t PendingCount() const;
+  // "METHOD URL" of each pending request, the URL without its query (which may carry field
+  // values), in the order they were started.
+  std::vector<std::string> PendingRequestNames() const;
+
+  // Polls, sleeping on the transfers' sockets in between, until no request is pending or
+  // `maxSeconds` of wall-clock time have passed (network time is wall time, whatever the game's
+  // clock says). Callbacks run as in Poll(). Returns how many requests are still pending; called
+  // from inside a callback it only reports that count.
+  size_t FinishPending(double maxSeconds);
+  // Stops every pending request without calling back; returns their names (as above).
+  std::vector<std::string> CancelAll();
 
   bool IsReachable() const { return m_reachable; }
   void SetReachable(bool reachable) { m_reachable = reachable; }

@@ -4,6 +4,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/scene/Trackable.h"
+
 namespace engine {
 
 class GameObject;
@@ -34,7 +36,7 @@ enum ComponentPhase : uint8_t {
 //   OnDestroy    once, when a destroy takes effect (Scene::ProcessDestroyed) or the scene goes.
 // `enabled` behaves like a behaviour's flag: SetEnabled raises OnEnable / OnDisable when the
 // object is active in the hierarchy.
-class Component {
+class Component : public Trackable {
  public:
   virtual ~Component() = default;
   Component(const Component&) = delete;

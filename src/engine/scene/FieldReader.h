@@ -140,6 +140,31 @@ std::string AssignReference(const ReferenceTarget& target, T*& out, const Object
            TypeLabel(builder, typeid(T));
   }
 }
+
+template <typename Slot>
+struct RefSlot;
+template <typename T>
+struct RefSlot<T*> {
+  using Target = T;
+};
+template <typename T>
+struct RefSlot<ObjectRef<T>> {
+  using Target = T;
+};
+
+template <typename T>
+std::string AssignReferenceTo(const ReferenceTarget& target, T*& out,
+                              const ObjectBuilder& builder) {
+  return AssignReference<T>(target, out, builder);
+}
+template <typename T>
+std::string AssignReferenceTo(const ReferenceTarget& target, ObjectRef<T>& out,
+                              const ObjectBuilder& builder) {
+  T* raw = nullptr;
+  std::string why = AssignReference<T>(target, raw, builder);
+  out = raw;
+  return why;
+}
 }  // namespace detail
 
 // Reads one component's fields from its JSON object. Handed to a component type's field
@@ -184,6 +209,14 @@ class FieldReader {
   bool Ref(std::string_view name, std::vector<T*>& out) {
     return RefList(name, out, true);
   }
+  template <typename T>
+  bool Ref(std::string_view name, ObjectRef<T>& out) {
+    return RefValue(name, out, true);
+  }
+  template <typename T>
+  bool Ref(std::string_view name, std::vector<ObjectRef<T>>& out) {
+    return RefList(name, out, true);
+  }
   // Absent means null / empty.
   template <typename T>
   bool RefOptional(std::string_view name, T*& out) {
@@ -191,6 +224,14 @@ class FieldReader {
   }
   template <typename T>
   bool RefOptional(std::string_view name, std::vector<T*>& out) {
+    return RefList(name, out, false);
+  }
+  template <typename T>
+  bool RefOptional(std::string_view name, ObjectRef<T>& out) {
+    return RefValue(name, out, false);
+  }
+  template <typename T>
+  bool RefOptional(std::string_view name, std::vector<ObjectRef<T>>& out) {
     return RefList(name, out, false);
   }
   // An array of JSON objects, each read by readElement(FieldReader&, T&).
@@ -213,10 +254,11 @@ class FieldReader {
 
   template <typename T>
   bool ReadValue(std::string_view name, T& out, bool required);
-  template <typename T>
-  bool RefValue(std::string_view name, T*& out, bool required);
-  template <typename T>
-  bool RefList(std::string_view name, std::vector<T*>& out, bool required);
+  // Slot is T* or ObjectRef<T>.
+  template <typename Slot>
+  bool RefValue(std::string_view name, Slot& out, bool required);
+  template <typename Slot>
+  bool RefList(std::string_view name, std::vector<Slot>& out, bool required);
   // The field's value (marked as read), or null when absent (an error when required).
   const nlohmann::json* Take(std::string_view name, bool required);
   bool FailField(const std::string& field, std::string reason);
@@ -242,19 +284,21 @@ bool FieldReader::ReadValue(std::string_view name, T& out, bool required) {
   return true;
 }
 
-template <typename T>
-bool FieldReader::RefValue(std::string_view name, T*& out, bool required) {
+template <typename Slot>
+bool FieldReader::RefValue(std::string_view name, Slot& out, bool required) {
+  using T = typename detail::RefSlot<Slot>::Target;
   out = nullptr;
   const nlohmann::json* value = Take(name, required);
   if (!value) return !required && ok();
   const ObjectBuilder* builder = &m_builder;
   return QueueRef(FieldPath(name), *value, [&out, builder](const ReferenceTarget& t) {
-    return detail::AssignReference<T>(t, out, *builder);
+    return detail::AssignReferenceTo<T>(t, out, *builder);
   });
 }
 
-template <typename T>
-bool FieldReader::RefList(std::string_view name, std::vector<T*>& out, bool required) {
+template <typename Slot>
+bool FieldReader::RefList(std::string_view name, std::vector<Slot>& out, bool required) {
+  using T = typename detail::RefSlot<Slot>::Target;
   out.clear();
   const nlohmann::json* value = Take(name, required);
   if (!value) return !required && ok();
@@ -265,10 +309,10 @@ bool FieldReader::RefList(std::string_view name, std::vector<T*>& out, bool requ
   out.assign(value->size(), nullptr);
   const ObjectBuilder* builder = &m_builder;
   for (size_t i = 0; i < value->size(); ++i) {
-    T** slot = &out[i];
+    Slot* slot = &out[i];
     if (!QueueRef(field + "[" + std::to_string(i) + "]", (*value)[i],
                   [slot, builder](const ReferenceTarget& t) {
-                    return detail::AssignReference<T>(t, *slot, *builder);
+                    return detail::AssignReferenceTo<T>(t, *slot, *builder);
                   }))
       return false;
   }

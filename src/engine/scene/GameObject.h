@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ObjectRef.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
@@ -23,7 +24,7 @@ class Scene;
 // OnDisable run on the enabled components of this object and then, depth first, of every
 // descendant whose own activeSelf is true (a child that is itself inactive, and everything below
 // it, gets nothing). Parents run before their children in both directions.
-class GameObject {
+class GameObject : public Trackable {
  public:
   ~GameObject();
   GameObject(const GameObject&) = delete;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/Math.h"
+#include "engine/scene/Trackable.h"
 
 namespace engine {
 
@@ -23,7 +24,7 @@ enum class Space { Self, World };
 //
 // World values are cached: a change marks the transform and its descendants dirty and the world
 // matrix is rebuilt on the next read, so reading world positions in hot loops is cheap.
-class Transform {
+class Transform : public Trackable {
  public:
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;

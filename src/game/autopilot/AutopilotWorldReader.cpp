@@ -135,7 +135,7 @@ void AutopilotWorldReader::ReadLogic(const MapEntityMgr& map, EntityLogic* logic
       s->count = handler->GetItemCount();
       s->goods = GoodsOf(handler->GetCostItemType());
     }
-    const std::vector<IMakerStaff*>& seats = handler->GetArrMakerStaffLogic();
+    const std::vector<engine::ObjectRef<IMakerStaff>>& seats = handler->GetArrMakerStaffLogic();
     for (size_t i = 0; i < seats.size(); ++i) {
       if (!seats[i]) continue;
       ++world.makerStaff;

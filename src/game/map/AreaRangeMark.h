@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ObjectRef.h"
 
 namespace engine {
 class Transform;
@@ -17,7 +18,7 @@ class AreaRangeMark : public engine::Component {
  public:
   static AreaRangeMark* Instance() { return s_instance; }
 
-  std::vector<engine::Transform*> listAreaTransPosXMark;
+  std::vector<engine::ObjectRef<engine::Transform>> listAreaTransPosXMark;
 
   // The gap index of world x: -1 before the first mark, listAreaTransPosXMark.size() - 1
   // after the last, otherwise i with mark i <= x < mark i + 1.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ObjectRef.h"
 #include "engine/tween/Tween.h"
 
 namespace engine {
@@ -42,9 +43,9 @@ class AreaUnlockBev : public engine::Component {
 
   int areaIndex = 0;
   bool bIsAdv = false;
-  engine::Image* progressImg = nullptr;
-  engine::Text* remainingCount = nullptr;
-  std::vector<engine::GameObject*> listProgressViewGB;
+  engine::ObjectRef<engine::Image> progressImg;
+  engine::ObjectRef<engine::Text> remainingCount;
+  std::vector<engine::ObjectRef<engine::GameObject>> listProgressViewGB;
   int needCount = 0;
   int currUsedCount = 0;
   float itemCollectInterval = 0.0f;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/framework/EntityLogic.h"
+#include "engine/scene/ObjectRef.h"
 #include "game/map/EntityData.h"
 
 namespace engine {
@@ -27,7 +28,7 @@ class EntityLogic : public engine::EntityLogic {
 
  protected:
   std::shared_ptr<EntityData> m_EntityData;
-  engine::Animator* m_CachedAnimation = nullptr;
+  engine::ObjectRef<engine::Animator> m_CachedAnimation;
 };
 
 }  // namespace game

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "PbDataTable.pb.h"
+#include "engine/scene/ObjectRef.h"
 #include "game/map/EntityData.h"
+#include "game/map/MapEntityMark.h"
 
 namespace game {
-
-class MapEntityMark;
 
 // Record of an entity shown on a map position: its mark and its AreaPos row. Every
 // workstation's record derives from it.
@@ -17,7 +17,7 @@ class MapEntityDataBase : public EntityData {
                     const ConfigPB::AreaPos* row)
       : EntityData(entityId, std::move(assetPath)), markInfo(mark), posInfo(row) {}
 
-  MapEntityMark* markInfo;
+  engine::ObjectRef<MapEntityMark> markInfo;
   const ConfigPB::AreaPos* posInfo;
 };
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ObjectRef.h"
 #include "game/map/DirType.h"
 #include "game/map/EntityType.h"
 #include "game/map/TransType.h"
@@ -29,7 +30,7 @@ class MapEntityMark : public engine::Component {
  public:
   struct TransInfo {
     TransType tsType = TransType::UnlockUi;
-    engine::Transform* ts = nullptr;
+    engine::ObjectRef<engine::Transform> ts;
   };
   struct DirInfo {
     DirType dirType = DirType::ItemInPos;
@@ -41,12 +42,12 @@ class MapEntityMark : public engine::Component {
   std::vector<TransInfo> listTransInfos;
   std::vector<DirInfo> listDirInfo;
   engine::Vector3 outPutPosGap{0.0f, 0.0f, 0.0f};
-  std::vector<engine::Transform*> listLockBlackGb;
-  std::vector<engine::Transform*> listLockNoChangeGB;
-  std::vector<engine::Transform*> listUnLockHideGb;
+  std::vector<engine::ObjectRef<engine::Transform>> listLockBlackGb;
+  std::vector<engine::ObjectRef<engine::Transform>> listLockNoChangeGB;
+  std::vector<engine::ObjectRef<engine::Transform>> listUnLockHideGb;
 
   // Built from the lists once, when the component wakes.
-  std::map<TransType, engine::Transform*> dicTransType2Trans;
+  std::map<TransType, engine::ObjectRef<engine::Transform>> dicTransType2Trans;
   std::map<DirType, engine::Vector3> dicDirType2Dir;
 
   // The sub-point, or null when the mark lacks it.

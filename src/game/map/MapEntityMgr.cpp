@@ -49,7 +49,8 @@ std::string ObjectPath(const engine::GameObject* object) {
   throw std::runtime_error("Map scene: " + what);
 }
 
-bool Contains(const std::vector<engine::Transform*>& list, const engine::Transform* t) {
+bool Contains(const std::vector<engine::ObjectRef<engine::Transform>>& list,
+              const engine::Transform* t) {
   return std::find(list.begin(), list.end(), t) != list.end();
 }
 
@@ -59,8 +60,8 @@ PosUnlockDataMgr& PlayerPosUnlock() {
   return data->PosUnlockDataMgr();
 }
 
-const std::vector<EntityLogic*>& EmptyList() {
-  static const std::vector<EntityLogic*> empty;
+const std::vector<engine::ObjectRef<EntityLogic>>& EmptyList() {
+  static const std::vector<engine::ObjectRef<EntityLogic>> empty;
   return empty;
 }
 
@@ -175,7 +176,7 @@ bool MapEntityMgr::DependencyMet(const ConfigPB::AreaPos& row) const {
 void MapEntityMgr::RefreshUnLockUi() {
   const DTAreaPos& table = *DTAreaPos::Instance();
   for (auto& [posId, point] : dicUnLockUi) {
-    if (point->IsDeleted() || m_posUnlock->PosIsUnlock(posId)) continue;
+    if (!point || point->IsDeleted() || m_posUnlock->PosIsUnlock(posId)) continue;
     if (DependencyMet(table.GetAreaPos(posId))) {
       point->gameObject()->SetActive(true);
       point->Init();
@@ -188,7 +189,8 @@ void MapEntityMgr::RefreshUnLockUi() {
 void MapEntityMgr::InitAreaUnlock() {
   for (int area = 0; area < m_areaCount; ++area)
     for (int half = 0; half < 2; ++half)
-      arrAreaLockGb[area][half]->SetActive(!m_posUnlock->IsUnlockArea(area, half == 1));
+      if (engine::GameObject* lock = arrAreaLockGb[area][half])
+        lock->SetActive(!m_posUnlock->IsUnlockArea(area, half == 1));
 }
 
 void MapEntityMgr::InitGuideInfo() {
@@ -254,8 +256,8 @@ EntityLogic* MapEntityMgr::GetMapPosEntityLogic(int posId) const {
   return it == dicMapPosEntityLogic.end() ? nullptr : it->second;
 }
 
-const std::vector<EntityLogic*>& MapEntityMgr::GetAreaEntityTypeLogics(int areaIndex, bool bAdv,
-                                                                       EntityType type) const {
+const std::vector<engine::ObjectRef<EntityLogic>>& MapEntityMgr::GetAreaEntityTypeLogics(
+    int areaIndex, bool bAdv, EntityType type) const {
   const int t = static_cast<int>(type);
   if (areaIndex < 0 || areaIndex >= m_areaCount || t < 0 || t >= kEntityTypeCount)
     return EmptyList();
@@ -284,7 +286,8 @@ MapEntityMark* MapEntityMgr::GetMark(int posId) const {
 
 MapUnLockUiBev* MapEntityMgr::GetUnLockUi(int posId) const {
   const auto it = dicUnLockUi.find(posId);
-  if (it == dicUnLockUi.end() || it->second->IsDeleted()) return nullptr;
+  // A deleted point reads null once its object is destroyed, and is skipped before that.
+  if (it == dicUnLockUi.end() || !it->second || it->second->IsDeleted()) return nullptr;
   return it->second;
 }
 
@@ -379,7 +382,7 @@ void MapEntityMgr::UnLockPos(int posId) {
   CreatePosEntity(*mark, row);
   const DTAreaPos& table = *DTAreaPos::Instance();
   for (auto& [target, point] : dicUnLockUi) {
-    if (point->IsDeleted()) continue;
+    if (!point || point->IsDeleted()) continue;
     if (table.GetAreaPos(target).dependposid() == posId) point->Init();
   }
 }
@@ -400,14 +403,15 @@ void MapEntityMgr::LockRestPos(int areaIndex) {
   m_posUnlock->LockRestPos(areaIndex);
   const auto& rests = dicMapAdvEntityTypeLogic[areaIndex][static_cast<int>(EntityType::Rest)];
   if (rests.empty()) return;
-  auto* rest = dynamic_cast<MapEntityLogicBase*>(rests.front());
+  auto* rest = dynamic_cast<MapEntityLogicBase*>(rests.front().get());
   if (rest && rest->entityData() && rest->entityData()->markInfo)
     RefreshPosLockView(*rest->entityData()->markInfo);
 }
 
 void MapEntityMgr::UnlockArea(int areaIndex, bool bAdv) {
   CheckArea(areaIndex, "UnlockArea");
-  arrAreaLockGb[areaIndex][bAdv ? 1 : 0]->SetActive(!m_posUnlock->IsUnlockArea(areaIndex, bAdv));
+  if (engine::GameObject* lock = arrAreaLockGb[areaIndex][bAdv ? 1 : 0])
+    lock->SetActive(!m_posUnlock->IsUnlockArea(areaIndex, bAdv));
   CheckOpenDoors_Unlock(areaIndex);
 }
 

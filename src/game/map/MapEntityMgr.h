@@ -13,6 +13,7 @@
 #include "PlayerData.pb.h"
 #include "engine/framework/EventPool.h"
 #include "engine/render/Material.h"
+#include "engine/scene/ObjectRef.h"
 #include "game/map/EntityType.h"
 #include "game/map/GuideGbMark.h"
 
@@ -64,8 +65,9 @@ class MapEntityMgr {
 
   EntityLogic* GetMapPosEntityLogic(int posId) const;
   // The live list (it grows as entities are shown).
-  const std::vector<EntityLogic*>& GetAreaEntityTypeLogics(int areaIndex, bool bAdv,
-                                                           EntityType type) const;
+  const std::vector<engine::ObjectRef<EntityLogic>>& GetAreaEntityTypeLogics(int areaIndex,
+                                                                             bool bAdv,
+                                                                             EntityType type) const;
   int GetAreaUnlockCount(int areaIndex) const;
   EntityType GetPosEntityType(int posId) const;
   MapEntityMark* GetMark(int posId) const;
@@ -111,7 +113,7 @@ class MapEntityMgr {
   void RefreshPosUnLockView(MapEntityMark& mark);
 
  private:
-  using TypeLists = std::array<std::vector<EntityLogic*>, kEntityTypeCount>;
+  using TypeLists = std::array<std::vector<engine::ObjectRef<EntityLogic>>, kEntityTypeCount>;
 
   void IndexScene(MapEntityRoot& root);
   void InitMapEntity();
@@ -126,23 +128,23 @@ class MapEntityMgr {
 
   PosUnlockDataMgr* m_posUnlock;
   GuideDataMgr* m_guide;
-  MapEntityRoot* m_root = nullptr;
+  engine::ObjectRef<MapEntityRoot> m_root;
   int m_areaCount = 0;
 
-  std::map<int, MapEntityMark*> dicMapMark;
-  std::vector<MapEntityMark*> m_markOrder;  // registry order
-  std::unordered_map<int, EntityLogic*> dicMapPosEntityLogic;
+  std::map<int, engine::ObjectRef<MapEntityMark>> dicMapMark;
+  std::vector<engine::ObjectRef<MapEntityMark>> m_markOrder;  // registry order
+  std::unordered_map<int, engine::ObjectRef<EntityLogic>> dicMapPosEntityLogic;
   std::set<int> m_createdPos;  // positions whose unlocked view and entity were requested
   std::vector<TypeLists> dicMapNorEntityTypeLogic;
   std::vector<TypeLists> dicMapAdvEntityTypeLogic;
-  std::map<int, MapUnLockUiBev*> dicUnLockUi;
-  std::vector<std::array<engine::GameObject*, 2>> arrAreaLockGb;
+  std::map<int, engine::ObjectRef<MapUnLockUiBev>> dicUnLockUi;
+  std::vector<std::array<engine::ObjectRef<engine::GameObject>, 2>> arrAreaLockGb;
   std::unordered_map<int, std::unique_ptr<engine::Material>> m_dicBlackMaterial;
   std::unordered_map<int, engine::Material*> m_dicNorMaterial;
   std::unordered_map<int, int> m_dicMatBlackInsIdToNorInsId;
-  std::array<GuideBevMark*, Msg::GuideType_ARRAYSIZE> arrGuideBev{};
+  std::array<engine::ObjectRef<GuideBevMark>, Msg::GuideType_ARRAYSIZE> arrGuideBev{};
   bool m_hasGuide = false;
-  std::map<MarkType, engine::GameObject*> dicGuideMarkGb;
+  std::map<MarkType, engine::ObjectRef<engine::GameObject>> dicGuideMarkGb;
   std::deque<engine::Transform*> queueRefreshPosLockView;
 
   engine::EventPool::HandlerId m_showSuccessHandler = 0;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ObjectRef.h"
 #include "game/map/areaUnlockDoor.h"
 
 namespace engine {
@@ -33,16 +34,16 @@ class MapEntityRoot : public engine::Component {
  public:
   static MapEntityRoot* Instance() { return s_instance; }
 
-  std::vector<MapEntityMark*> arrEntityMark;
-  std::vector<MapUnLockUiBev*> arrMapUnLockUi;
-  std::vector<MapAreaLockMark*> arrMapAreaLockMark;
-  std::vector<AreaUnlockBev*> arrAreaUnlockBev;
-  std::vector<GuideBevMark*> arrGuideBevMark;
+  std::vector<engine::ObjectRef<MapEntityMark>> arrEntityMark;
+  std::vector<engine::ObjectRef<MapUnLockUiBev>> arrMapUnLockUi;
+  std::vector<engine::ObjectRef<MapAreaLockMark>> arrMapAreaLockMark;
+  std::vector<engine::ObjectRef<AreaUnlockBev>> arrAreaUnlockBev;
+  std::vector<engine::ObjectRef<GuideBevMark>> arrGuideBevMark;
   bool hasGuideBevMark = false;  // the array was given in the scene
-  std::vector<GuideGbMark*> arrGuideGbMark;
-  engine::GameObject* miniMapCamera = nullptr;
+  std::vector<engine::ObjectRef<GuideGbMark>> arrGuideGbMark;
+  engine::ObjectRef<engine::GameObject> miniMapCamera;
   // Player start point per area index.
-  std::vector<engine::Transform*> bornPosition;
+  std::vector<engine::ObjectRef<engine::Transform>> bornPosition;
   std::vector<areaUnlockDoor> OpenDoors_UnlockArea;
 
   void Awake() override;

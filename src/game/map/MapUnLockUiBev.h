@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 #include "engine/framework/EventPool.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ObjectRef.h"
 
 namespace engine {
 class Collider;
@@ -46,23 +47,23 @@ class MapUnLockUiBev : public engine::Component {
 
   struct AdUnLockInfo {
     float currStayTime = 0.0f;
-    engine::GameObject* gbPlayAd = nullptr;
-    engine::GameObject* gbNoAdTip = nullptr;
+    engine::ObjectRef<engine::GameObject> gbPlayAd;
+    engine::ObjectRef<engine::GameObject> gbNoAdTip;
   };
   struct GoldUnLockInfo {
     int needGold = 0;
     int currUseGold = 0;
-    engine::Image* imgCost = nullptr;
+    engine::ObjectRef<engine::Image> imgCost;
   };
 
   MapUnLockUiBev();
   ~MapUnLockUiBev() override;
 
   int targetPosId = 0;
-  engine::Image* progressImg = nullptr;
-  engine::Text* remainingGold = nullptr;
-  engine::Text* tPosTip = nullptr;
-  engine::Transform* unLockPlayerPos = nullptr;
+  engine::ObjectRef<engine::Image> progressImg;
+  engine::ObjectRef<engine::Text> remainingGold;
+  engine::ObjectRef<engine::Text> tPosTip;
+  engine::ObjectRef<engine::Transform> unLockPlayerPos;
   AdUnLockInfo adUnLockInfo;
   GoldUnLockInfo goldUnLockInfo;
   bool bIsADUnlock = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/scene/ObjectRef.h"
+
 namespace game {
 
 class EntityLogic;
@@ -11,7 +13,7 @@ class SharedEntityLogic {
   SharedEntityLogic(EntityLogic* logic) : Value(logic) {}  // NOLINT: implicit by design
   operator EntityLogic*() const { return Value; }
 
-  EntityLogic* Value = nullptr;
+  engine::ObjectRef<EntityLogic> Value;
 };
 
 }  // namespace game

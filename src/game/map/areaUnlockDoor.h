@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/scene/ObjectRef.h"
 
 namespace engine {
 class Transform;
@@ -14,7 +15,7 @@ namespace game {
 // slide to movePosition; other types only turn to openRotation (local Euler degrees).
 struct areaUnlockDoor {
   int areaId = 0;
-  std::vector<engine::Transform*> doors;
+  std::vector<engine::ObjectRef<engine::Transform>> doors;
   std::vector<int> doorType;
   std::vector<engine::Vector3> openRotation;
   std::vector<engine::Vector3> movePosition;

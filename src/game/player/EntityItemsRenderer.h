@@ -5,6 +5,7 @@
 
 #include "PbDataTable.pb.h"
 #include "engine/core/Math.h"
+#include "engine/scene/ObjectRef.h"
 #include "game/player/AreaItemRenderData.h"
 
 namespace engine {
@@ -44,7 +45,7 @@ class EntityItemsRenderer {
   engine::Vector3 rot{0.0f};
   std::array<ItemList, kItemTypeCount> arrItemTypeStackRenderData;
   // Anchor of the stack (non-owning); none means the world origin.
-  engine::Transform* attachTransform = nullptr;
+  engine::ObjectRef<engine::Transform> attachTransform;
   // List positions of items whose flight ended with bFlyEndDel during one list's walk.
   std::vector<int> stackWaitDelRenderIndex;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/scene/ObjectRef.h"
 
 namespace engine {
 class ShowEntitySuccessEventArgs;
@@ -44,7 +45,7 @@ class GamePlayMgr {
  private:
   void OnShowEntitySuccess(void* sender, const engine::ShowEntitySuccessEventArgs& e);
 
-  PlayerEntityLogic* m_playerEntityLogic = nullptr;
+  engine::ObjectRef<PlayerEntityLogic> m_playerEntityLogic;
   bool m_initialised = false;
   static inline GamePlayMgr* s_instance = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ObjectRef.h"
 
 namespace engine {
 class Camera;
@@ -32,12 +33,12 @@ class JoyStick : public engine::Component {
   bool m_bTouch = false;
   float handleRange = 1.0f;
   float deadZone = 0.0f;
-  engine::RectTransform* background = nullptr;
-  engine::RectTransform* handle = nullptr;
-  engine::RectTransform* baseRect = nullptr;
+  engine::ObjectRef<engine::RectTransform> background;
+  engine::ObjectRef<engine::RectTransform> handle;
+  engine::ObjectRef<engine::RectTransform> baseRect;
   engine::Vector2 backgroundStartanchoredPosition{0.0f};
-  engine::Canvas* canvas = nullptr;
-  engine::Camera* cam = nullptr;
+  engine::ObjectRef<engine::Canvas> canvas;
+  engine::ObjectRef<engine::Camera> cam;
   engine::Vector2 input{0.0f};
 
   engine::Vector2 Direction() const { return input; }

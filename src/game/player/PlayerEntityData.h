@@ -5,6 +5,7 @@
 
 #include "PbDataTable.pb.h"
 #include "engine/core/Math.h"
+#include "engine/scene/ObjectRef.h"
 #include "game/map/EntityData.h"
 
 namespace engine {
@@ -44,12 +45,12 @@ class PlayerEntityData : public EntityData {
   int CurrRowSpaceRemaining = 0;
   float CurrRowHeight = CurrRowHeight_default;
   float CurrLength = 0.0f;
-  engine::Transform* tsCoffeePlate = nullptr;
-  std::vector<engine::Transform*> arrCoffeeAttachTs;
+  engine::ObjectRef<engine::Transform> tsCoffeePlate;
+  std::vector<engine::ObjectRef<engine::Transform>> arrCoffeeAttachTs;
   // Carried cups, oldest first.
-  std::vector<IPlayerCoffeeCup*> listCoffeeLogic;
+  std::vector<engine::ObjectRef<IPlayerCoffeeCup>> listCoffeeLogic;
   int MaxCarryCoffeeCount = 0;
-  engine::Transform* tsItemRendererAttach = nullptr;
+  engine::ObjectRef<engine::Transform> tsItemRendererAttach;
   bool bCanResetItemFurrthestPosCd = false;
   // Seconds of flight per unit of distance into the character.
   float norItemFlySpeed = 1.0f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/framework/GameEventArgs.h"
+#include "engine/scene/ObjectRef.h"
 
 namespace game {
 
@@ -9,7 +10,7 @@ class IPlayerCoffeeDrinker;
 // The player served a coffee cup to a maker staff member. Raised immediately.
 class PlayerEntityGiveCoffeeEvent : public engine::GameEvent<PlayerEntityGiveCoffeeEvent> {
  public:
-  IPlayerCoffeeDrinker* makerStaffEntityLogic = nullptr;
+  engine::ObjectRef<IPlayerCoffeeDrinker> makerStaffEntityLogic;
 
   void Clear() override { makerStaffEntityLogic = nullptr; }
 };

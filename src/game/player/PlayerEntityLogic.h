@@ -7,6 +7,7 @@
 #include "PbDataTable.pb.h"
 #include "engine/core/Math.h"
 #include "engine/framework/Routine.h"
+#include "engine/scene/ObjectRef.h"
 #include "game/map/EntityLogic.h"
 #include "game/player/PlayerEntityData.h"
 
@@ -105,11 +106,11 @@ class PlayerEntityLogic : public EntityLogic {
   void OnTriggerExit(engine::Collider* other) override;
 
   std::unique_ptr<EntityItemsRenderer> entityItemsRenderer;
-  PlayerMark* playerMark = nullptr;
-  engine::Rigidbody* cachedRigidbody = nullptr;
+  engine::ObjectRef<PlayerMark> playerMark;
+  engine::ObjectRef<engine::Rigidbody> cachedRigidbody;
   // Set by the tutorial while it moves the character.
   bool InGuide = false;
-  engine::Animator* Animator = nullptr;
+  engine::ObjectRef<engine::Animator> Animator;
 
  private:
   bool TakeEntityData();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/framework/GameEventArgs.h"
+#include "engine/scene/ObjectRef.h"
 
 namespace game {
 
@@ -9,7 +10,7 @@ class PlayerEntityLogic;
 // The player character has been shown. Raised immediately.
 class PlayerEntityOnShowEvent : public engine::GameEvent<PlayerEntityOnShowEvent> {
  public:
-  PlayerEntityLogic* playerEntityLogic = nullptr;
+  engine::ObjectRef<PlayerEntityLogic> playerEntityLogic;
 
   void Clear() override { playerEntityLogic = nullptr; }
 };

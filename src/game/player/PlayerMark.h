@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ObjectRef.h"
 
 namespace engine {
 class GameObject;
@@ -16,11 +17,11 @@ namespace game {
 class PlayerMark : public engine::Component {
  public:
   // Anchor of the carried stack.
-  engine::Transform* tsItemAttach = nullptr;
+  engine::ObjectRef<engine::Transform> tsItemAttach;
   // The coffee plate; each child is the place of one cup, in child order.
-  engine::Transform* tsCoffeePlate = nullptr;
+  engine::ObjectRef<engine::Transform> tsCoffeePlate;
   // The "full" indicator, hidden by default.
-  engine::GameObject* CapacityMax = nullptr;
+  engine::ObjectRef<engine::GameObject> CapacityMax;
 };
 
 }  // namespace game

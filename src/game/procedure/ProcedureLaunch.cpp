@@ -87,8 +87,13 @@ void ProcedureLaunch::OnDestroy(ProcedureOwner& procedureOwner) {
 }
 
 void ProcedureLaunch::OnCheckVersion(bool success, const std::string& text) {
-  (void)success;  // reaching the service or not, the answer's text decides
   MarkStartTime("finish CheckVersion");
+  if (!success) {
+    // No answer came back; the intervals keep their values, as for an unreadable answer.
+    engine::Log::Warning("CheckVersion==connection failed: {}", text);
+    isWait_CheckVersion = false;
+    return;
+  }
   engine::Log::Info("{}", text);
   try {
     const nlohmann::json doc = nlohmann::json::parse(text);

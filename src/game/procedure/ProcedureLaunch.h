@@ -56,7 +56,8 @@ class ProcedureLaunch : public ProcedureBase {
   // The version-check answer (success flag, response text): sets the Globe intervals, stores
   // "AbTest_Local" and reports it, then picks the interval in force. A text that is no JSON
   // object, or lacks "code" or "data", is logged as "CheckVersion==<what>" and changes nothing.
-  // The success flag is not consulted.
+  // Without success `text` is the transport's message, not an answer: it is logged as a failed
+  // connection ("CheckVersion==connection failed: <message>"), never parsed, and changes nothing.
   void OnCheckVersion(bool success, const std::string& text);
 
   // Two thirds of the size (each side truncated) for Low and Mid devices whose screen is at

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/framework/GameEventArgs.h"
+#include "engine/scene/ObjectRef.h"
 
 namespace game {
 
@@ -9,7 +10,7 @@ class EntityLogic;
 // A staff member was served a cup: `entityLogic` is the staff. Raised immediately.
 class MakerStaffDrinkCoffeeEvent : public engine::GameEvent<MakerStaffDrinkCoffeeEvent> {
  public:
-  EntityLogic* entityLogic = nullptr;
+  engine::ObjectRef<EntityLogic> entityLogic;
   void Clear() override { entityLogic = nullptr; }
 };
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/scene/ObjectRef.h"
 #include "game/map/EntityData.h"
 #include "game/map/workstations/WorkerState.h"
 
@@ -37,17 +38,17 @@ class MakerStaffEntityData : public EntityData {
   float beLazyInterval = -1.0f;
   float makeCd = 0.0f;
   float makeInterval = 0.0f;
-  ItemHandlerLogic* itemHandlerLogic = nullptr;
+  engine::ObjectRef<ItemHandlerLogic> itemHandlerLogic;
   int staffIndex = 0;
 
-  engine::GameObject* gbNeedCoffee = nullptr;
-  engine::GameObject* gbSleepEffect = nullptr;
+  engine::ObjectRef<engine::GameObject> gbNeedCoffee;
+  engine::ObjectRef<engine::GameObject> gbSleepEffect;
   engine::Material* matBelazyCd = nullptr;  // the ring renderer's own copy
-  engine::GameObject* gbBelazyCd = nullptr;
-  engine::GameObject* gbBelazyingTip = nullptr;
-  engine::Transform* attachTs = nullptr;
-  engine::Transform* tsCoffeePlace = nullptr;
-  IPlayerCoffeeCup* currCoffeeLogic = nullptr;
+  engine::ObjectRef<engine::GameObject> gbBelazyCd;
+  engine::ObjectRef<engine::GameObject> gbBelazyingTip;
+  engine::ObjectRef<engine::Transform> attachTs;
+  engine::ObjectRef<engine::Transform> tsCoffeePlace;
+  engine::ObjectRef<IPlayerCoffeeCup> currCoffeeLogic;
   bool bHasItem = false;
 };
 

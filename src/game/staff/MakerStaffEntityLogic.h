@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/framework/EventPool.h"
+#include "engine/scene/ObjectRef.h"
 #include "game/map/EntityLogic.h"
 #include "game/map/rest/RestData.h"
 #include "game/map/workstations/IMakerStaff.h"
@@ -71,12 +72,12 @@ class MakerStaffEntityLogic : public EntityLogic, public IMakerStaff {
   bool IsWalkingToRest() const;
 
   std::shared_ptr<MakerStaffEntityData> entityData;
-  engine::NavMeshAgent* meshAgent = nullptr;
-  engine::GameObject* workingEffect = nullptr;
-  engine::Animator* animator = nullptr;
+  engine::ObjectRef<engine::NavMeshAgent> meshAgent;
+  engine::ObjectRef<engine::GameObject> workingEffect;
+  engine::ObjectRef<engine::Animator> animator;
   // The rest seat taken while lazy; null when none (dozing where it stands).
   RestData::RestPosInfo* restPosInfo = nullptr;
-  RestLogic* restLogic = nullptr;
+  engine::ObjectRef<RestLogic> restLogic;
 
  private:
   void FindChildren();
@@ -96,8 +97,8 @@ class MakerStaffEntityLogic : public EntityLogic, public IMakerStaff {
   void OnLockRest(void* sender, const engine::GameEventArgs& e);
   void Unsubscribe();
 
-  engine::SphereCollider* m_sphere = nullptr;
-  MakerStaffTrigger* m_trigger = nullptr;
+  engine::ObjectRef<engine::SphereCollider> m_sphere;
+  engine::ObjectRef<MakerStaffTrigger> m_trigger;
   bool m_walkingToRest = false;
   // Set once woken: from then on a locked advanced part no longer sends it off at once.
   bool m_wokenSinceShow = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/framework/GameEventArgs.h"
+#include "engine/scene/ObjectRef.h"
 
 namespace game {
 
@@ -9,7 +10,7 @@ class EntityLogic;
 // A lazy staff member sat down on its rest seat: `entityLogic` is the staff. Raised immediately.
 class MakerStaffStartBelazyEvent : public engine::GameEvent<MakerStaffStartBelazyEvent> {
  public:
-  EntityLogic* entityLogic = nullptr;
+  engine::ObjectRef<EntityLogic> entityLogic;
   void Clear() override { entityLogic = nullptr; }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/framework/GameEventArgs.h"
+#include "engine/scene/ObjectRef.h"
 
 namespace game {
 
@@ -9,7 +10,7 @@ class EntityLogic;
 // A seated lazy staff member was woken: `entityLogic` is the staff. Raised immediately.
 class MakerStaffStopBelazyEvent : public engine::GameEvent<MakerStaffStopBelazyEvent> {
  public:
-  EntityLogic* entityLogic = nullptr;
+  engine::ObjectRef<EntityLogic> entityLogic;
   void Clear() override { entityLogic = nullptr; }
 };
 

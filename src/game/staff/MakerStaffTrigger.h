@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ObjectRef.h"
 #include "game/player/IPlayerCoffeeDrinker.h"
 
 namespace game {
@@ -18,7 +19,7 @@ class MakerStaffTrigger : public engine::Component, public IPlayerCoffeeDrinker 
   // player's plate without a holder.
   void DrinkCoffee(IPlayerCoffeeCup* cup) override;
 
-  MakerStaffEntityLogic* makerStaffEntityLogic = nullptr;
+  engine::ObjectRef<MakerStaffEntityLogic> makerStaffEntityLogic;
 };
 
 }  // namespace game

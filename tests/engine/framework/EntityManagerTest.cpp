@@ -14,6 +14,7 @@
 #include "engine/framework/ShowEntityFailureEventArgs.h"
 #include "engine/framework/ShowEntitySuccessEventArgs.h"
 #include "engine/scene/FieldReader.h"
+#include "engine/scene/ObjectRef.h"
 #include "engine/scene/Scene.h"
 #include "support/TempDir.h"
 
@@ -208,6 +209,35 @@ TEST_F(EntityManagerTest, ReusedInstanceKeepsItsLogicAndIsInitialisedOnce) {
   Frame();
   EXPECT_NE(entities.GetEntity(-3)->gameObject(), first->gameObject());
   EXPECT_EQ(entities.GetEntityGroup("Map")->ParkedInstanceCount(), 1);
+}
+
+TEST_F(EntityManagerTest, ReferencesIntoAPooledInstanceHoldUntilItIsReleased) {
+  entities.ShowEntity<TestLogic>(-1, kEmpty, "Map");
+  Frame();
+  engine::ObjectRef<TestLogic> logic = Logic(-1);
+  engine::ObjectRef<Transform> root = logic->CachedTransform();
+  ASSERT_NE(logic.get(), nullptr);
+
+  // Hidden and parked: the same object, so the references stay good, and shown again.
+  entities.HideEntity(-1);
+  Frame();
+  EXPECT_NE(logic.get(), nullptr);
+  entities.ShowEntity<TestLogic>(-2, kEmpty, "Map");
+  Frame();
+  EXPECT_EQ(logic.get(), Logic(-2));
+  EXPECT_EQ(root.get(), Logic(-2)->CachedTransform());
+
+  // Released when the group lets parked instances go: then they read null.
+  ASSERT_TRUE(entities.AddEntityGroup("Brief", 1, 1, 1, 0));
+  entities.ShowEntity<TestLogic>(-3, kEmpty, "Brief");
+  Frame();
+  engine::ObjectRef<TestLogic> brief = Logic(-3);
+  entities.HideEntity(-3);
+  EXPECT_NE(brief.get(), nullptr) << "parked, not released";
+  for (int i = 0; i < 10 && entities.GetEntityGroup("Brief")->ParkedInstanceCount() > 0; ++i)
+    Frame(0.5f);
+  EXPECT_EQ(entities.GetEntityGroup("Brief")->ParkedInstanceCount(), 0);
+  EXPECT_EQ(brief.get(), nullptr);
 }
 
 TEST_F(EntityManagerTest, OnUpdateRunsEveryFrameOnlyWhileShown) {

@@ -8,8 +8,10 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "support/LoopbackServer.h"
+#include "support/RawReplyServer.h"
 
 using engine::HttpClient;
 using engine::HttpResult;
@@ -17,6 +19,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using testsupport::LoopbackServer;
+using testsupport::RawReplyServer;
 
 namespace {
 
@@ -162,6 +165,55 @@ TEST_F(HttpClientTest, TransportFailuresCarryCurlsText) {
   EXPECT_EQ(client.PendingCount(), 0u);
 }
 
+// However the exchange breaks, the caller gets a failure with curl's text and nothing of what
+// may have arrived: a cut-off answer must not reach a parser.
+TEST_F(HttpClientTest, BrokenExchangesAreFailuresWithoutABody) {
+  struct Case {
+    const char* name;
+    const char* reply;  // what the peer sends before it ends the connection (null: no peer)
+    RawReplyServer::Ending ending;
+    const char* url;  // used when there is no peer
+    const char* expectInError;
+  } cases[] = {
+      {"closed before answering", "", RawReplyServer::Ending::Close, nullptr, "Empty reply"},
+      {"reset before answering", "", RawReplyServer::Ending::Reset, nullptr, "reset"},
+      {"cut off in the body",
+       "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n"
+       "{\"code\":0,",
+       RawReplyServer::Ending::Close, nullptr, "remaining"},
+      {"reset in the body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"code\":0,",
+       RawReplyServer::Ending::Reset, nullptr, ""},
+      {"name not resolved", nullptr, RawReplyServer::Ending::Close,
+       "http://nonexistent.invalid/api/Login/Version", "resolve"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<RawReplyServer> peer;
+    if (c.reply != nullptr) peer.emplace(c.reply, c.ending);
+    for (const bool post : {false, true}) {
+      std::optional<HttpResult> result;
+      const std::string url = peer ? peer->Url("/api/Login/Version") : std::string(c.url);
+      auto done = [&](const HttpResult& r) { result = r; };
+      if (post) {
+        client.PostForm(url, {{"ResVersion", "1"}}, 10, done);
+      } else {
+        client.Get(url, 10, done);
+      }
+      ASSERT_TRUE(PollUntil(client, [&] { return result.has_value(); }));
+      EXPECT_TRUE(result->transportFailure) << (post ? "POST" : "GET");
+      EXPECT_FALSE(result->IsAnswer());
+      EXPECT_EQ(result->status, 0);
+      EXPECT_THAT(result->body, IsEmpty());
+      EXPECT_THAT(result->error, Not(IsEmpty()));
+      EXPECT_THAT(result->error, HasSubstr(c.expectInError));
+    }
+    if (peer) {
+      EXPECT_EQ(peer->ConnectionsAccepted(), 2);
+    }
+  }
+  EXPECT_EQ(client.PendingCount(), 0u);
+}
+
 TEST_F(HttpClientTest, StallingServerTimesOutAsAFailure) {
   const auto result = GetAndWait(server.Url("/stall"), /*timeoutSeconds=*/1);
   ASSERT_TRUE(result.has_value());
@@ -239,6 +291,47 @@ TEST_F(HttpClientTest, CancelledRequestsNeverCallBack) {
   for (int frame = 0; frame < 20; ++frame) client.Poll();
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(client.PendingCount(), 0u);
+}
+
+// The quit path: what ends within the bound is delivered, what does not is named and stopped.
+TEST_F(HttpClientTest, FinishPendingDeliversWhatEndsInTimeAndNamesTheRest) {
+  std::vector<std::string> delivered;
+  auto record = [&](const char* tag) {
+    return [&delivered, tag](const HttpResult& r) { delivered.push_back(tag + (":" + r.body)); };
+  };
+  EXPECT_EQ(client.FinishPending(5.0), 0u) << "nothing pending returns at once";
+  client.Get(server.Url("/stall?Value=secret"), 0, record("stall"));
+  client.Get(server.Url("/fast/1"), 10, record("fast"));
+  client.PostForm(server.Url("/echo"), {{"Key", "playerData"}}, 10, record("echo"));
+
+  // Within the bound the fast ones end; the stalled one is held longer than that.
+  EXPECT_EQ(client.FinishPending(1.5), 1u);
+  EXPECT_THAT(delivered, ::testing::UnorderedElementsAre("fast:fast 1", "echo:Key=playerData"));
+  // The query may hold field values: the name is the method and the URL up to it.
+  const std::vector<std::string> expected = {"GET " + server.Url("/stall")};
+  EXPECT_EQ(client.PendingRequestNames(), expected);
+
+  EXPECT_EQ(client.CancelAll(), expected);
+  EXPECT_EQ(client.PendingCount(), 0u);
+  EXPECT_TRUE(client.CancelAll().empty());
+  server.Release();
+  for (int frame = 0; frame < 20; ++frame) client.Poll();
+  EXPECT_EQ(delivered.size(), 2u) << "a request given up on never calls back";
+}
+
+TEST_F(HttpClientTest, FinishPendingEndsWhenTheLastRequestEnds) {
+  std::optional<HttpResult> late;
+  client.Get(server.Url("/stall"), 0, [&](const HttpResult& r) { late = r; });
+  ASSERT_TRUE(
+      PollUntil(client, [&] { return server.WaitForHeld(1, std::chrono::milliseconds(1)); }));
+  std::thread releaser([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    server.Release();
+  });
+  EXPECT_EQ(client.FinishPending(20.0), 0u);
+  releaser.join();
+  ASSERT_TRUE(late.has_value());
+  EXPECT_EQ(late->body, "late");
 }
 
 TEST_F(HttpClientTest, CallbacksMayStartNewRequests) {

@@ -11,6 +11,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdMgr.h"
+#include "game/autopilot/AutopilotWorld.h"
+#include "game/autopilot/AutopilotWorldReader.h"
 #include "game/map/AreaUnlockBev.h"
 #include "game/map/MapEntityMgr.h"
 #include "game/map/MapUnLockUiBev.h"
@@ -391,6 +393,49 @@ TEST_F(UnlockPointTest, AnUnlockedAreaHalfRemovesItsPointAtStart) {
   }
   UnlockWorld w(dir.path(), {}, {{0, true, kFar}});
   EXPECT_EQ(w.AreaPoint(0, true), nullptr);
+}
+
+// Unlocked points are destroyed at the end of their frame. The registry, the next unlock and the
+// autopilot's reading of the map all still hold them in lists; each must see them as gone.
+TEST_F(UnlockPointTest, DestroyedPointsAreGoneForTheRegistryTheNextUnlockAndTheAutopilot) {
+  UnlockWorld w(dir.path(), {{7, {0, 10}, kFar}, {8, {0, 10}, kFar + engine::Vector3(4, 0, 0)}},
+                {{0, true, kFar + engine::Vector3(0, 0, 8)}});
+  w.normal().AddGold(1000);
+  w.player().StopMove(true);
+  const auto drain = [&](int posId) {
+    MapUnLockUiBev* point = w.Point(posId);
+    ASSERT_NE(point, nullptr);
+    for (int i = 0; i < 100 && !point->IsDeleted(); ++i) point->PlayerStay(w.player(), kStep);
+    ASSERT_TRUE(w.unlock().PosIsUnlock(posId));
+    w.RunFrames(2);  // the destroy takes effect
+  };
+  const auto unlockStations = [&] {
+    game::AutopilotWorld world;
+    EXPECT_TRUE(game::AutopilotWorldReader::Read(world));
+    std::vector<int> ids;
+    for (const game::AutopilotStation& s : world.stations)
+      if (s.kind == game::AutopilotStation::Kind::UnlockPoint) ids.push_back(s.id);
+    return ids;
+  };
+  ASSERT_EQ(unlockStations(), (std::vector<int>{7, 8}));
+
+  drain(7);
+  EXPECT_EQ(w.map().GetUnLockUi(7), nullptr);
+  EXPECT_EQ(unlockStations(), (std::vector<int>{8}));
+  drain(8);  // walks the registry's points, 7's among them
+  EXPECT_EQ(w.map().GetUnLockUi(8), nullptr);
+  EXPECT_TRUE(unlockStations().empty());
+
+  AreaUnlockBev* area = w.AreaPoint(0, true);
+  ASSERT_NE(area, nullptr);
+  for (int i = 0; i < 500 && !area->IsUnlocking(); ++i) area->PlayerStay(w.player(), kStep);
+  ASSERT_TRUE(w.unlock().IsUnlockArea(0, true));
+  w.RunFrames(2);
+  EXPECT_EQ(w.AreaPoint(0, true), nullptr);
+  game::AutopilotWorld world;
+  EXPECT_TRUE(game::AutopilotWorldReader::Read(world));
+  for (const game::AutopilotStation& s : world.stations)
+    EXPECT_NE(s.kind, game::AutopilotStation::Kind::AreaGoldPoint);
 }
 
 }  // namespace

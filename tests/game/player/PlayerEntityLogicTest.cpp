@@ -6,6 +6,7 @@
 #include "engine/framework/EventPool.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/ObjectRef.h"
 #include "engine/scene/Transform.h"
 #include "game/player/AreaItemRenderData.h"
 #include "game/player/EntityItemsRenderer.h"
@@ -238,7 +239,7 @@ TEST_F(PlayerEntityLogicTest, UpgradeReloadsCapacityAndLayout) {
 }
 
 // A drop target that keeps what it is given.
-class KeepingReceiver : public game::IPlayerPutItemReceiver {
+class KeepingReceiver : public engine::Trackable, public game::IPlayerPutItemReceiver {
  public:
   explicit KeepingReceiver(ConfigPB::ItemType type) : m_type(type) {}
   ~KeepingReceiver() override {
@@ -282,14 +283,14 @@ TEST_F(PlayerEntityLogicTest, InGuideFacingFollowsTheTransform) {
   EXPECT_NEAR(player->Data().Rot.y, -1.5707963f, 1e-4f);
 }
 
-class Cup : public game::IPlayerCoffeeCup {
+class Cup : public engine::Trackable, public game::IPlayerCoffeeCup {
  public:
   void SetTargetAttachTransForm(engine::Transform* t) override { attach = t; }
   void DeactivateCup() override {}
   engine::Transform* attach = nullptr;
 };
 
-class Drinker : public game::IPlayerCoffeeDrinker {
+class Drinker : public engine::Trackable, public game::IPlayerCoffeeDrinker {
  public:
   bool NeedsCoffee() const override { return true; }
   void StopBelazy() override {}

@@ -5,6 +5,7 @@
 #include "PlayerWorld.h"
 #include "engine/framework/EventPool.h"
 #include "engine/framework/SceneManager.h"
+#include "engine/scene/ObjectRef.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "game/player/EntityItemsRenderer.h"
@@ -23,7 +24,7 @@ namespace {
 using game::PlayerEntityLogic;
 using playertest::PlayerWorld;
 
-class RecordingCup : public game::IPlayerCoffeeCup {
+class RecordingCup : public engine::Trackable, public game::IPlayerCoffeeCup {
  public:
   void SetTargetAttachTransForm(engine::Transform* attach) override { this->attach = attach; }
   void DeactivateCup() override { deactivated = true; }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "LaunchWorld.h"
+#include "engine/app/HeadlessDriver.h"
 #include "engine/framework/KeyValueStore.h"
 #include "engine/framework/Localization.h"
 #include "engine/framework/SettingStore.h"
@@ -16,6 +17,7 @@
 #include "game/backend/ZebSDKMgr.h"
 #include "game/procedure/GameEntry.h"
 #include "game/procedure/ProcedureLaunch.h"
+#include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 
 using engine::Language;
@@ -28,11 +30,20 @@ namespace {
 // The backend client and analytics the handler reports through, with no network in play.
 class VersionCheckWorld {
  public:
-  explicit VersionCheckWorld(const std::filesystem::path& dataDir = {}) : world(dataDir) {
-    const auto noOverrides = [](const char*) { return std::optional<std::string>(); };
+  // `serviceUrl`: where the backend client sends (empty: the shipped configuration's URL).
+  explicit VersionCheckWorld(const std::filesystem::path& dataDir = {},
+                             const std::string& serviceUrl = {})
+      : world(dataDir) {
+    const auto overrides = [serviceUrl](const char* name) -> std::optional<std::string> {
+      const std::string variable = name;
+      if (!serviceUrl.empty() && (variable == game::ClientConfig::kServiceUrlEnv ||
+                                  variable == game::ClientConfig::kServiceUrl2Env))
+        return serviceUrl;
+      return std::nullopt;
+    };
     analytics = std::make_unique<game::AnalyticsMgr>();
     sdk = std::make_unique<game::ZebSDKMgr>(game::ClientConfig::Load(
-        proceduretest::BuildContentRoot() / "config" / "client.json", noOverrides));
+        proceduretest::BuildContentRoot() / "config" / "client.json", overrides));
   }
   ~VersionCheckWorld() {
     sdk.reset();
@@ -181,6 +192,31 @@ INSTANTIATE_TEST_SUITE_P(
                    Language::French,
                    true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// No service where the check goes: the log says the connection failed, with curl's text, and
+// no parser ever sees that text; the intervals keep their values.
+TEST(VersionCheckTransport, FailedConnectionIsLoggedAsSuchAndNotParsed) {
+  const std::string url =
+      "http://127.0.0.1:" + std::to_string(testsupport::LoopbackServer::UnusedPort()) + "/plimo/";
+  VersionCheckWorld w({}, url);
+  Globe::AdOut_Interval = 11;
+  Globe::AdOut_Interval_NewUser = 22;
+  Globe::AdOut_Interval_Curr = 33;
+  ProcedureLaunch launch;
+  w.sdk->CheckVersion(1, [&launch](bool success, const std::string& text) {
+    launch.OnCheckVersion(success, text);
+  });
+  engine::HeadlessDriver driver(w.world.app());
+  for (int frame = 0; frame < 600 && launch.isWait_CheckVersion; ++frame) driver.RunFrames(1);
+
+  ASSERT_FALSE(launch.isWait_CheckVersion) << "the failure never reached the handler";
+  EXPECT_EQ(w.world.CountLogLines("CheckVersion==connection failed: Failed to connect"), 1);
+  EXPECT_EQ(w.world.CountLogLines("parse"), 0);
+  EXPECT_EQ(Globe::AdOut_Interval, 11);
+  EXPECT_EQ(Globe::AdOut_Interval_NewUser, 22);
+  EXPECT_EQ(Globe::AdOut_Interval_Curr, 33);
+  EXPECT_EQ(w.world.StartTimeMarks(), std::vector<std::string>{"finish CheckVersion"});
+}
 
 // A first run counts as a first start for the whole run, also once the app start has written
 // "FirstAppStart"; the next run does not.

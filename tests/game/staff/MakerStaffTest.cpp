@@ -14,6 +14,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/ObjectRef.h"
 #include "engine/scene/Transform.h"
 #include "game/map/rest/RestLogic.h"
 #include "game/player/IPlayerCoffeeCup.h"
@@ -33,7 +34,7 @@ namespace {
 
 using game::WorkerState;
 
-class TestCup : public game::IPlayerCoffeeCup {
+class TestCup : public engine::Trackable, public game::IPlayerCoffeeCup {
  public:
   void SetTargetAttachTransForm(engine::Transform* attach) override { this->attach = attach; }
   void DeactivateCup() override { ++deactivated; }

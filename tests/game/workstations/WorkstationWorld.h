@@ -9,6 +9,7 @@
 #include "engine/app/Application.h"
 #include "engine/core/Math.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/ObjectRef.h"
 #include "game/map/EntityData.h"
 #include "game/map/MapEntityMark.h"
 #include "game/map/workstations/ICarryStaffTaker.h"
@@ -34,7 +35,7 @@ constexpr float kItemHeight = 0.3f;
 constexpr float kDt = 1.0f / 60.0f;
 
 // A taker standing at a pile: takes whatever it is handed while `ready`.
-class Taker : public game::IItemTaker {
+class Taker : public engine::Trackable, public game::IItemTaker {
  public:
   ~Taker() override;
   bool CheckAddItemRenderData(ConfigPB::ItemType) const override { return ready; }
@@ -47,7 +48,7 @@ class Taker : public game::IItemTaker {
 };
 
 // A carrying staff member at a pick-up point.
-class Staff : public game::ICarryStaffTaker {
+class Staff : public engine::Trackable, public game::ICarryStaffTaker {
  public:
   ~Staff() override;
   bool CheckAddItemRenderData() const override { return ready; }
@@ -58,7 +59,7 @@ class Staff : public game::ICarryStaffTaker {
 };
 
 // A seated maker: a make countdown run down by Tick, refilled by each successful TryMake.
-class Maker : public game::IMakerStaff {
+class Maker : public engine::Trackable, public game::IMakerStaff {
  public:
   explicit Maker(float interval) : makeInterval(interval) {}
   bool TryMake(float) override;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/scene/ObjectRef.h"
 #include "game/map/MapEntityDataBase.h"
 
 namespace game {
@@ -17,7 +18,7 @@ class RestData : public MapEntityDataBase {
     engine::Vector3 pos{0.0f};
     engine::Vector3 eulerAngles{0.0f};  // world rotation, degrees
     // The staff seated there or on its way; null while the seat is free.
-    MakerStaffEntityLogic* currMakerStaff = nullptr;
+    engine::ObjectRef<MakerStaffEntityLogic> currMakerStaff;
   };
 
   using MapEntityDataBase::MapEntityDataBase;

@@ -3,6 +3,7 @@
 #include "engine/scene/Transform.h"
 #include "game/map/MapEntityMark.h"
 #include "game/map/MapEntityMgr.h"
+#include "game/staff/MakerStaffEntityLogic.h"
 
 namespace game {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/scene/ObjectRef.h"
 #include "game/map/workstations/NorItemMachineData.h"
 
 namespace game {
@@ -18,7 +19,7 @@ class AdvItemMachineData : public NorItemMachineData {
   float costIntervalTime = 0.0f;
   bool bCanCreateOut = false;
   float nextDownCd = 0.0f;
-  engine::Transform* tsNoInItemTip = nullptr;
+  engine::ObjectRef<engine::Transform> tsNoInItemTip;
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/Math.h"
+#include "engine/scene/ObjectRef.h"
 #include "game/map/MapEntityLogicBase.h"
 #include "game/map/workstations/AdvItemMachineData.h"
 #include "game/map/workstations/PlayerItemTaker.h"
@@ -53,7 +54,7 @@ class AdvItemMachineLogic : public MapEntityLogicBase,
   std::shared_ptr<AdvItemMachineData> entityData;
   std::unique_ptr<EntityItemsRenderer> entityInItemsRenderer;
   std::unique_ptr<EntityItemsRenderer> entityOutItemsRenderer;
-  engine::Transform* tsMapMianGb = nullptr;
+  engine::ObjectRef<engine::Transform> tsMapMianGb;
   engine::Vector3 outPutStartPos{0.0f};
   float currShakeSpeed = 0.5235988f;
   float shakeZMin = -0.017453294f;
@@ -70,7 +71,7 @@ class AdvItemMachineLogic : public MapEntityLogicBase,
   void ApplyBodyAngles();
 
   PlayerItemTaker m_playerTaker;
-  engine::Transform* m_putInParent = nullptr;
+  engine::ObjectRef<engine::Transform> m_putInParent;
 };
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "game/map/workstations/WorkstationGrid.h"
 #include "game/map/workstations/WorkstationScene.h"
 #include "game/player/EntityItemsRenderer.h"
+#include "game/player/PlayerEntityLogic.h"
 #include "game/playerdata/NormalDataMgr.h"
 #include "game/playerdata/PlayerDataMgr.h"
 #include "game/procedure/GameEntry.h"

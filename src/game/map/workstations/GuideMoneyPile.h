@@ -5,6 +5,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ObjectRef.h"
 #include "game/map/IGuideStartListener.h"
 #include "game/map/workstations/MoneyPayout.h"
 #include "game/map/workstations/PlayerItemTaker.h"
@@ -40,7 +41,7 @@ class GuideMoneyPile : public engine::Component,
   engine::Vector3 itemOutPutPlacePos{0.0f};
   int singleMoneyItemValue = 0;
   bool bHasPlayerEntityLogic = false;
-  PlayerEntityLogic* playerEntityLogic = nullptr;
+  engine::ObjectRef<PlayerEntityLogic> playerEntityLogic;
   // giveMoneyCD, the running giveMoneyCount and moneyOverflowValue.
   MoneyPayout payout;
 
@@ -57,7 +58,7 @@ class GuideMoneyPile : public engine::Component,
 
  private:
   PlayerItemTaker m_playerTaker;
-  IItemTaker* m_taker = nullptr;
+  engine::ObjectRef<IItemTaker> m_taker;
   float m_pickUpInterval = 0.0f;
 };
 

@@ -4,6 +4,7 @@
 
 #include "PbDataTable.pb.h"
 #include "engine/core/Math.h"
+#include "engine/scene/ObjectRef.h"
 #include "game/map/MapEntityDataBase.h"
 #include "game/map/workstations/MoneyPayout.h"
 #include "game/player/ItemPosRotInfo.h"
@@ -30,18 +31,18 @@ class ItemHandlerData : public MapEntityDataBase {
   float bFirstItemFlyTime = 2.0f;
   int OneOutPutCount = 0;
   ConfigPB::ItemType costItemType = ConfigPB::NorItem;
-  std::vector<IMakerStaff*> arrMakerStaffLogic;
+  std::vector<engine::ObjectRef<IMakerStaff>> arrMakerStaffLogic;
   // The seat objects (children of MakerStaffPosParent), in seat order.
-  std::vector<engine::Transform*> arrMakerStaffSeat;
+  std::vector<engine::ObjectRef<engine::Transform>> arrMakerStaffSeat;
   int singleMoneyValue = 1;
   // giveMoneyCD, giveMoneyCount and moneyOverflowValue.
   MoneyPayout payout;
   bool bHasPlayerEntityLogic = false;
-  PlayerEntityLogic* playerEntityLogic = nullptr;
-  IItemTaker* playerTaker = nullptr;
+  engine::ObjectRef<PlayerEntityLogic> playerEntityLogic;
+  engine::ObjectRef<IItemTaker> playerTaker;
   engine::Vector3 mainGbPos{0.0f};
-  engine::Transform* tsNoInItemTip = nullptr;
-  engine::Transform* tsWorkEffect = nullptr;
+  engine::ObjectRef<engine::Transform> tsNoInItemTip;
+  engine::ObjectRef<engine::Transform> tsWorkEffect;
 };
 
 }  // namespace game

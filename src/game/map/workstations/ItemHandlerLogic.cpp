@@ -18,6 +18,7 @@
 #include "game/map/workstations/WorkstationGrid.h"
 #include "game/map/workstations/WorkstationScene.h"
 #include "game/player/EntityItemsRenderer.h"
+#include "game/player/PlayerEntityLogic.h"
 #include "game/procedure/GameEntry.h"
 
 namespace game {
@@ -196,8 +197,8 @@ ConfigPB::ItemType ItemHandlerLogic::GetCostItemType() const {
   return entityData ? entityData->costItemType : ConfigPB::NorItem;
 }
 
-const std::vector<IMakerStaff*>& ItemHandlerLogic::GetArrMakerStaffLogic() const {
-  static const std::vector<IMakerStaff*> kNone;
+const std::vector<engine::ObjectRef<IMakerStaff>>& ItemHandlerLogic::GetArrMakerStaffLogic() const {
+  static const std::vector<engine::ObjectRef<IMakerStaff>> kNone;
   return entityData ? entityData->arrMakerStaffLogic : kNone;
 }
 

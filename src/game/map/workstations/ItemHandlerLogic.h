@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/scene/ObjectRef.h"
 #include "game/map/MapEntityLogicBase.h"
 #include "game/map/workstations/ItemHandlerData.h"
 #include "game/map/workstations/PlayerItemTaker.h"
@@ -59,7 +60,7 @@ class ItemHandlerLogic : public MapEntityLogicBase,
     return entityData ? entityData->mainGbPos : engine::Vector3(0.0f);
   }
   ConfigPB::ItemType GetCostItemType() const;
-  const std::vector<IMakerStaff*>& GetArrMakerStaffLogic() const;
+  const std::vector<engine::ObjectRef<IMakerStaff>>& GetArrMakerStaffLogic() const;
   // Empties the money pile; returns its value (overflow included).
   int CollectMoney();
   // Makes `count` money items (overflow once the grid is full).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/framework/GameEventArgs.h"
+#include "engine/scene/ObjectRef.h"
 
 namespace game {
 
@@ -10,7 +11,7 @@ class EntityLogic;
 // immediately.
 class MakerStaffNeedCoffeeEvent : public engine::GameEvent<MakerStaffNeedCoffeeEvent> {
  public:
-  EntityLogic* entityLogic = nullptr;
+  engine::ObjectRef<EntityLogic> entityLogic;
   void Clear() override { entityLogic = nullptr; }
 };
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/scene/ObjectRef.h"
 #include "game/map/MapEntityDataBase.h"
 #include "game/player/ItemPosRotInfo.h"
 
@@ -22,7 +23,7 @@ class NorItemMachineData : public MapEntityDataBase {
   // A pick-up point for carrying staff.
   struct StaffPosInfo {
     engine::Vector3 pos{0.0f};
-    ICarryStaffTaker* staffLogic = nullptr;
+    engine::ObjectRef<ICarryStaffTaker> staffLogic;
     bool bArrive = false;
   };
 
@@ -32,12 +33,12 @@ class NorItemMachineData : public MapEntityDataBase {
   std::vector<ItemPosRotInfo> arrOutPutPos;
   float nextCreateItemCd = 0.0f;
   float createItemIntervalTime = 0.0f;
-  engine::Transform* tsFullTip = nullptr;
+  engine::ObjectRef<engine::Transform> tsFullTip;
   float flySpeed = 0.0f;
   std::vector<StaffPosInfo> listStaffPosInfo;
-  PlayerEntityLogic* playerEntityLogic = nullptr;
+  engine::ObjectRef<PlayerEntityLogic> playerEntityLogic;
   // Who takes from the pile at the pick-up volume: the player's taker while it stands there.
-  IItemTaker* playerTaker = nullptr;
+  engine::ObjectRef<IItemTaker> playerTaker;
 };
 
 }  // namespace game

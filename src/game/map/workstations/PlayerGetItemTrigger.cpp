@@ -2,6 +2,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "game/map/MapEntityLogicBase.h"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ObjectRef.h"
 #include "game/player/IPlayerGetOutStation.h"
 
 namespace engine {
@@ -23,8 +24,8 @@ class PlayerGetItemTrigger : public engine::Component, public IPlayerGetOutStati
   void LeavePlayerGetOut() override;
   bool ShowsPlayerCapacity() const override;
 
-  MapEntityLogicBase* entityLogic = nullptr;
-  IPlayerGetOutStation* station = nullptr;
+  engine::ObjectRef<MapEntityLogicBase> entityLogic;
+  engine::ObjectRef<IPlayerGetOutStation> station;
 };
 
 }  // namespace game

@@ -4,6 +4,12 @@
 
 namespace game {
 
+PlayerItemTaker::PlayerItemTaker(PlayerEntityLogic* player) : m_player(player) {}
+
+void PlayerItemTaker::Set(PlayerEntityLogic* player) {
+  m_player = player;
+}
+
 bool PlayerItemTaker::CheckAddItemRenderData(ConfigPB::ItemType itemType) const {
   return m_player && m_player->CheckAddItemRenderData(itemType);
 }

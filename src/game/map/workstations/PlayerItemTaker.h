@@ -1,24 +1,26 @@
 #pragma once
 
+#include "engine/scene/ObjectRef.h"
 #include "game/map/workstations/IItemTaker.h"
 
 namespace game {
 
 class PlayerEntityLogic;
 
-// The player character seen as a taker of a workstation's items (non-owning).
-class PlayerItemTaker : public IItemTaker {
+// The player character seen as a taker of a workstation's items. Trackable: the data of the
+// workstation that owns it refers to it.
+class PlayerItemTaker : public engine::Trackable, public IItemTaker {
  public:
-  explicit PlayerItemTaker(PlayerEntityLogic* player = nullptr) : m_player(player) {}
-  void Set(PlayerEntityLogic* player) { m_player = player; }
-  PlayerEntityLogic* Player() const { return m_player; }
+  explicit PlayerItemTaker(PlayerEntityLogic* player = nullptr);
+  void Set(PlayerEntityLogic* player);
+  PlayerEntityLogic* Player() const { return m_player.get(); }
 
   bool CheckAddItemRenderData(ConfigPB::ItemType itemType) const override;
   void AddItemRenderData(AreaItemRenderData* record, int moneyValue) override;
   void AddOverflowMoney(int value) override;
 
  private:
-  PlayerEntityLogic* m_player;
+  engine::ObjectRef<PlayerEntityLogic> m_player;
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "engine/framework/ReferencePool.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "game/map/MapEntityLogicBase.h"
 #include "game/player/AreaItemRenderData.h"
 
 namespace game {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ObjectRef.h"
 #include "game/player/IPlayerPutItemReceiver.h"
 
 namespace engine {
@@ -20,8 +21,8 @@ class PlayerPutItemTrigger : public engine::Component, public IPlayerPutItemRece
   ConfigPB::ItemType PlayerPutItemType() const override;
   void PushPlayerItem(AreaItemRenderData* record) override;
 
-  MapEntityLogicBase* entityLogic = nullptr;
-  IPlayerPutItemReceiver* receiver = nullptr;
+  engine::ObjectRef<MapEntityLogicBase> entityLogic;
+  engine::ObjectRef<IPlayerPutItemReceiver> receiver;
 };
 
 }  // namespace game

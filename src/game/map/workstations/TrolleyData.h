@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/scene/ObjectRef.h"
 #include "game/map/MapEntityDataBase.h"
 #include "game/map/workstations/MoneyPayout.h"
 #include "game/player/ItemPosRotInfo.h"
@@ -21,8 +22,8 @@ class TrolleyData : public MapEntityDataBase {
   // giveMoneyCD, giveMoneyCount and moneyOverflowValue.
   MoneyPayout payout;
   bool bHasPlayerEntityLogic = false;
-  PlayerEntityLogic* playerEntityLogic = nullptr;
-  IItemTaker* playerTaker = nullptr;
+  engine::ObjectRef<PlayerEntityLogic> playerEntityLogic;
+  engine::ObjectRef<IItemTaker> playerTaker;
 };
 
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "game/map/workstations/WorkstationGrid.h"
 #include "game/map/workstations/WorkstationScene.h"
 #include "game/player/EntityItemsRenderer.h"
+#include "game/player/PlayerEntityLogic.h"
 
 namespace game {
 

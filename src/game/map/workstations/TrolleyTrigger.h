@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ObjectRef.h"
 
 namespace engine {
 class Image;
@@ -25,11 +26,11 @@ class TrolleyTrigger : public engine::Component {
 
   float totalTime = 1.0f;
   float currTime = 0.0f;
-  engine::Image* progressImg = nullptr;
-  engine::Transform* onPlayAdPlayerPos = nullptr;
-  engine::Transform* tfPlayAd = nullptr;
-  engine::Transform* tfNoAd = nullptr;
-  TrolleyLogic* trolleyLogic = nullptr;
+  engine::ObjectRef<engine::Image> progressImg;
+  engine::ObjectRef<engine::Transform> onPlayAdPlayerPos;
+  engine::ObjectRef<engine::Transform> tfPlayAd;
+  engine::ObjectRef<engine::Transform> tfNoAd;
+  engine::ObjectRef<TrolleyLogic> trolleyLogic;
   bool bHasCanPlayAd = false;
   bool isPlayingAd = false;
   float checkTime_RefreshAd = 0.0f;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/scene/ObjectRef.h"
 #include "game/map/MapEntityDataBase.h"
 #include "game/map/workstations/MoneyPayout.h"
 #include "game/player/ItemPosRotInfo.h"
@@ -26,12 +27,12 @@ class VendingData : public MapEntityDataBase {
   float outPutCD = 0.0f;
   float outPutInterval = 0.0f;
   int singleMoneyValue = 1;
-  engine::Text* text = nullptr;
+  engine::ObjectRef<engine::Text> text;
   // giveMoneyCD, giveMoneyCount and moneyOverflowValue.
   MoneyPayout payout;
   bool bHasPlayerEntityLogic = false;
-  PlayerEntityLogic* playerEntityLogic = nullptr;
-  IItemTaker* playerTaker = nullptr;
+  engine::ObjectRef<PlayerEntityLogic> playerEntityLogic;
+  engine::ObjectRef<IItemTaker> playerTaker;
 };
 
 }  // namespace game

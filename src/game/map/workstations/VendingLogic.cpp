@@ -14,6 +14,7 @@
 #include "game/map/workstations/WorkstationGrid.h"
 #include "game/map/workstations/WorkstationScene.h"
 #include "game/player/EntityItemsRenderer.h"
+#include "game/player/PlayerEntityLogic.h"
 #include "game/playerdata/BuffDataMgr.h"
 #include "game/playerdata/PlayerDataBuffUpgradeEvent.h"
 #include "game/playerdata/PlayerDataMgr.h"

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ObjectRef.h"
 
 namespace engine {
 class Image;
@@ -24,7 +25,7 @@ class VendingTrigger : public engine::Component {
   int areaIndex = 0;
   float totalTime = 1.0f;
   float currTime = 0.0f;
-  engine::Image* progressImg = nullptr;
+  engine::ObjectRef<engine::Image> progressImg;
 
   // Hidden until its vending machine is shown.
   void Awake() override;
