@@ -17,7 +17,6 @@
 #include "game/device/Native.h"
 #include "game/device/SoundExtension.h"
 #include "game/map/MapEntityMgr.h"
-#include "game/map/MapEntityRoot.h"
 #include "game/map/MapUnLockUiBev.h"
 #include "game/player/AreaItemRenderData.h"
 #include "game/player/EntityItemsRenderer.h"
@@ -100,10 +99,6 @@ void AreaUnlockBev::Update(float deltaTime) {
 
 void AreaUnlockBev::OnDestroy() {
   if (m_unlockTween.IsActive()) m_unlockTween.Kill();
-  // The map root's list outlives its points: a destroyed one must not be read through it.
-  if (MapEntityRoot* root = MapEntityRoot::Instance())
-    std::replace(root->arrAreaUnlockBev.begin(), root->arrAreaUnlockBev.end(), this,
-                 static_cast<AreaUnlockBev*>(nullptr));
 }
 
 void AreaUnlockBev::OnTriggerStay(engine::Collider* other) {

@@ -22,7 +22,6 @@
 #include "game/datatable/DataTableComponent.h"
 #include "game/device/Native.h"
 #include "game/map/MapEntityMgr.h"
-#include "game/map/MapEntityRoot.h"
 #include "game/player/GamePlayMgr.h"
 #include "game/player/PlayerEntityLogic.h"
 #include "game/playerdata/NormalDataMgr.h"
@@ -175,10 +174,6 @@ void MapUnLockUiBev::Unsubscribe() {
 void MapUnLockUiBev::OnDestroy() {
   Unsubscribe();
   *m_self = nullptr;
-  // The map root's list outlives its points: a destroyed one must not be read through it.
-  if (MapEntityRoot* root = MapEntityRoot::Instance())
-    std::replace(root->arrMapUnLockUi.begin(), root->arrMapUnLockUi.end(), this,
-                 static_cast<MapUnLockUiBev*>(nullptr));
 }
 
 // --- per frame (ad points only) ---
