@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "engine/framework/GameEventArgs.h"
+#include "engine/scene/ObjectRef.h"
 
 namespace engine {
 
@@ -12,7 +13,7 @@ class EntityLogic;
 // Fired (queued) by the EntityManager once an entity is shown (after its OnShow).
 class ShowEntitySuccessEventArgs : public GameEvent<ShowEntitySuccessEventArgs> {
  public:
-  EntityLogic* entityLogic = nullptr;
+  ObjectRef<EntityLogic> entityLogic;
   const std::type_info* entityLogicType = nullptr;
   int entityId = 0;
   float duration = 0.0f;  // seconds from the request to the show

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ObjectRef.h"
 
 namespace engine {
 
@@ -18,7 +19,7 @@ class Canvas : public Component {
   enum class RenderMode : uint8_t { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
-  Camera* worldCamera = nullptr;
+  ObjectRef<Camera> worldCamera;
   int sortingOrder = 0;
   float planeDistance = 100.0f;
 

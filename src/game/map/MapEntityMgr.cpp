@@ -237,7 +237,7 @@ void MapEntityMgr::CreatePosEntity(MapEntityMark& mark, const ConfigPB::AreaPos&
 
 void MapEntityMgr::OnShowEntitySuccess(void*, const engine::GameEventArgs& e) {
   const auto& args = static_cast<const engine::ShowEntitySuccessEventArgs&>(e);
-  auto* logic = dynamic_cast<MapEntityLogicBase*>(args.entityLogic);
+  auto* logic = dynamic_cast<MapEntityLogicBase*>(args.entityLogic.get());
   if (!logic || !logic->entityData() || !logic->entityData()->posInfo) return;
   const ConfigPB::AreaPos& row = *logic->entityData()->posInfo;
   if (const auto [it, fresh] = dicMapPosEntityLogic.emplace(logic->PosId(), logic); !fresh) {

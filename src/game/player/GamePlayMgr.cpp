@@ -60,7 +60,7 @@ void GamePlayMgr::UnInit() {
 void GamePlayMgr::OnShowEntitySuccess(void* /*sender*/,
                                       const engine::ShowEntitySuccessEventArgs& e) {
   if (e.entityLogicType && *e.entityLogicType == typeid(game::PlayerEntityLogic))
-    m_playerEntityLogic = static_cast<game::PlayerEntityLogic*>(e.entityLogic);
+    m_playerEntityLogic = static_cast<game::PlayerEntityLogic*>(e.entityLogic.get());
 }
 
 void GamePlayMgr::RefreshPlayerMoveDir(engine::Vector2 dir) {

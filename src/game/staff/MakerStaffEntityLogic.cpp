@@ -100,7 +100,7 @@ void MakerStaffEntityLogic::OnShow(const std::any& userData) {
   MakerStaffEntityData& d = *entityData;
   m_walkingToRest = false;
   m_wokenSinceShow = false;
-  restPosInfo = nullptr;
+  restPosIndex = -1;
   restLogic = nullptr;
 
   // The agent must not fight the placement at the work seat.
@@ -274,12 +274,14 @@ void MakerStaffEntityLogic::GoLazy() {
   SetShown(d.gbBelazyingTip, true);
   // Only a staff member that can walk claims a seat.
   restLogic = meshAgent ? RestLogic::FindAreaRest(d.areaIndex) : nullptr;
-  restPosInfo = restLogic ? restLogic->GetRestPosInfo(this) : nullptr;
+  restPosIndex = -1;
+  if (const RestData::RestPosInfo* seat = restLogic ? restLogic->GetRestPosInfo(this) : nullptr)
+    restPosIndex = static_cast<int>(seat - restLogic->restData->listPosInfo.data());
   m_walkingToRest = false;
-  if (restPosInfo && meshAgent) {
+  if (const RestData::RestPosInfo* seat = restPosInfo(); seat && meshAgent) {
     meshAgent->SetEnabled(true);
     meshAgent->SetSpeed(kLazyWalkSpeed);
-    m_walkingToRest = meshAgent->SetDestination(restPosInfo->pos);
+    m_walkingToRest = meshAgent->SetDestination(seat->pos);
     if (!m_walkingToRest) FreeRestSeat();
   }
   // No free seat, no agent, or a seat off the mesh: the staff dozes where it stands.
@@ -296,7 +298,8 @@ void MakerStaffEntityLogic::SitDown() {
   }
   SetAni(aniType::walk, false);
   if (meshAgent) meshAgent->SetEnabled(false);
-  if (restPosInfo) transform()->SetEulerAngles(restPosInfo->eulerAngles);
+  if (const RestData::RestPosInfo* seat = restPosInfo())
+    transform()->SetEulerAngles(seat->eulerAngles);
 }
 
 void MakerStaffEntityLogic::UpdateBack() {
@@ -421,10 +424,18 @@ void MakerStaffEntityLogic::OfferLockRest() {
     StaffForms::OpenUIForm(StaffForms::kLockRestOfferForm, area);
 }
 
+const RestData::RestPosInfo* MakerStaffEntityLogic::restPosInfo() const {
+  const RestLogic* rest = restLogic.get();
+  if (!rest || !rest->restData || restPosIndex < 0 ||
+      restPosIndex >= static_cast<int>(rest->restData->listPosInfo.size()))
+    return nullptr;
+  return &rest->restData->listPosInfo[static_cast<size_t>(restPosIndex)];
+}
+
 void MakerStaffEntityLogic::FreeRestSeat() {
   if (restLogic) restLogic->LeaveRestPos(this);
   restLogic = nullptr;
-  restPosInfo = nullptr;
+  restPosIndex = -1;
 }
 
 // --- Looks ---

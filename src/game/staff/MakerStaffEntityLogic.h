@@ -75,8 +75,10 @@ class MakerStaffEntityLogic : public EntityLogic, public IMakerStaff {
   engine::ObjectRef<engine::NavMeshAgent> meshAgent;
   engine::ObjectRef<engine::GameObject> workingEffect;
   engine::ObjectRef<engine::Animator> animator;
-  // The rest seat taken while lazy; null when none (dozing where it stands).
-  RestData::RestPosInfo* restPosInfo = nullptr;
+  // The rest seat taken while lazy; null when none (dozing where it stands). Held as an index
+  // into restLogic's seats, so a rest place that goes away takes the seat with it.
+  const RestData::RestPosInfo* restPosInfo() const;
+  int restPosIndex = -1;
   engine::ObjectRef<RestLogic> restLogic;
 
  private:
