@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/framework/DataDirLock.h"
 #include "game/autopilot/Autopilot.h"
+#include "game/autopilot/SimTimeline.h"
 #include "game/backend/ClientConfig.h"
 #include "game/playerdata/NormalDataMgr.h"
 #include "game/playerdata/PlayerDataMgr.h"
@@ -61,6 +62,7 @@ Progress ReadProgress() {
 // When each position and area half opened, in game seconds (the pacing the content aims at).
 struct Milestones {
   nlohmann::json times = nlohmann::json::array();
+  nlohmann::json areaTimes = nlohmann::json::array();
   int positions = 0;
   int areas = 0;
 
@@ -78,11 +80,28 @@ struct Milestones {
     for (int area = 0; area < unlock.BigAreaCount(); ++area)
       for (bool adv : {false, true})
         if (unlock.IsUnlockArea(area, adv)) {
-          if (++opened > areas) times.push_back({{"area", area}, {"adv", adv}, {"seconds", now}});
+          if (++opened > areas) {
+            times.push_back({{"area", area}, {"adv", adv}, {"seconds", now}});
+            areaTimes.push_back({{"area", area}, {"adv", adv}, {"seconds", now}});
+          }
         }
     areas = std::max(areas, opened);
   }
 };
+
+void SampleTimeline(game::SimTimeline& timeline, double now) {
+  if (!timeline.Due(now)) return;
+  const Progress p = ReadProgress();
+  timeline.Record(now, p.gold, p.totalGold, static_cast<int>(p.unlockedPositions.size()));
+}
+
+nlohmann::json TimelineJson(const game::SimTimeline& timeline) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const game::SimTimeline::Sample& s : timeline.Samples())
+    out.push_back(
+        {{"t", s.t}, {"gold", s.gold}, {"totalGold", s.totalGold}, {"positions", s.positions}});
+  return out;
+}
 
 std::string Bar(double fraction) {
   constexpr int kWidth = 20;
@@ -136,13 +155,16 @@ int RunSim(const SimOptions& o) {
               << o.seed << ", data in " << app.DataDir().string() << std::endl;
 
   Milestones milestones;
+  game::SimTimeline timeline;
   const auto wallStart = std::chrono::steady_clock::now();
   int64_t ran = 0;
   // A start-up fault (a broken table, a map that does not fit it) ends the run: nothing
   // after it would be the game.
   while (ran < frames && !app.IsQuitting() && launcher->StartupError().empty()) {
     ran += driver.RunFrames(1);
-    milestones.Check(static_cast<double>(ran) * driver.dt());
+    const double now = static_cast<double>(ran) * driver.dt();
+    milestones.Check(now);
+    SampleTimeline(timeline, now);
     if (!o.quiet && (ran % framesPerMinute == 0 || ran == frames))
       PrintProgressLine(static_cast<double>(ran) * driver.dt(), o.seconds);
   }
@@ -166,6 +188,8 @@ int RunSim(const SimOptions& o) {
   report["areaUnlocks"] = end.areaUnlocks;
   report["errors"] = engine::Log::ErrorCount();
   report["unlockTimes"] = milestones.times;
+  report["areaOpenTimes"] = milestones.areaTimes;
+  report["timeline"] = TimelineJson(timeline);
   report["procedure"] = reached;
   report["autopilot"] = {{"goalsChosen", autopilot.GoalsChosen()},
                          {"goalsAbandoned", autopilot.GoalsAbandoned()},

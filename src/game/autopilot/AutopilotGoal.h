@@ -6,7 +6,17 @@ namespace game {
 
 // What the autopilot is about to do: stand at one station for one purpose.
 struct AutopilotGoal {
-  enum class Action { None, Collect, Deliver, CollectMoney, Unlock, HandOverAdvanced, WakeStaff };
+  enum class Action {
+    None,
+    Collect,
+    Deliver,
+    CollectMoney,
+    Unlock,
+    HandOverAdvanced,
+    WakeStaff,
+    // Walk into another area: crossing the border drops goods nobody here takes.
+    DropGoods,
+  };
 
   Action action = Action::None;
   AutopilotStation::Kind kind = AutopilotStation::Kind::Machine;

@@ -47,6 +47,28 @@ bool IsUnlockKind(Kind kind) {
   return kind == Kind::UnlockPoint || kind == Kind::AreaGoldPoint;
 }
 
+bool IsAdvancedOutput(const AutopilotStation& s) {
+  return s.kind == Kind::Machine && s.goods == AutopilotStation::Goods::Advanced;
+}
+
+// Some station of the player's area takes advanced goods: a gate that still wants them, or a
+// receiver of advanced goods. Else fetching them only fills the stack with goods nobody takes.
+bool AdvancedWanted(const AutopilotWorld& world) {
+  for (const AutopilotStation& s : world.stations) {
+    if (s.blocked || s.area != world.playerArea) continue;
+    if (s.kind == Kind::AreaItemPoint && s.count > 0) return true;
+    if (s.kind == Kind::ItemReceiver && s.goods == AutopilotStation::Goods::Advanced) return true;
+  }
+  return false;
+}
+
+// The input of the advanced machine whose output is `output`, or null.
+const AutopilotStation* InputOf(const AutopilotWorld& world, const AutopilotStation& output) {
+  for (const AutopilotStation& s : world.stations)
+    if (s.kind == Kind::ItemReceiver && s.makesAdvanced && s.id == output.id) return &s;
+  return nullptr;
+}
+
 }  // namespace
 
 const AutopilotStation* AutopilotPlanner::Find(const AutopilotWorld& world,
@@ -58,7 +80,7 @@ const AutopilotStation* AutopilotPlanner::Find(const AutopilotWorld& world,
 
 bool AutopilotPlanner::CanDeliverTo(const AutopilotWorld& world, const AutopilotStation& s) {
   return s.kind == Kind::ItemReceiver && !s.blocked && s.area == world.playerArea &&
-         world.Carried(s.goods) > 0;
+         world.Carried(s.goods) > 0 && (s.capacity <= 0 || s.count < s.capacity);
 }
 
 AutopilotGoal AutopilotPlanner::ChooseUnlock(const AutopilotWorld& world) {
@@ -73,6 +95,49 @@ AutopilotGoal AutopilotPlanner::ChooseWake(const AutopilotWorld& world) {
   for (const AutopilotStation& s : world.stations)
     if (s.kind == Kind::LazyStaff && !s.blocked && s.area == world.playerArea) best.Offer(s, 0);
   return best.Get() ? GoalAt(Action::WakeStaff, *best.Get()) : AutopilotGoal{};
+}
+
+bool AutopilotPlanner::InGateRun(const AutopilotWorld& world) {
+  bool gateWants = false;
+  for (const AutopilotStation& s : world.stations) {
+    // Anything still to buy with gold keeps the money flowing first.
+    if (IsUnlockKind(s.kind) && !s.blocked) return false;
+    if (s.kind == Kind::AreaItemPoint && !s.blocked && s.count > 0 && s.area == world.playerArea)
+      gateWants = true;
+  }
+  return gateWants;
+}
+
+AutopilotGoal AutopilotPlanner::ChooseGateRun(const AutopilotWorld& world) {
+  Best ready(world.playerPos);
+  for (const AutopilotStation& s : world.stations)
+    if (IsAdvancedOutput(s) && !s.blocked && s.area == world.playerArea && s.count > 0)
+      ready.Offer(s, -s.count);
+  const AutopilotStation* out = ready.Get();
+  if (world.carriedAdvanced > 0 && (world.full || !out)) return ChooseHandOver(world);
+  if (out && !world.full) {
+    const AutopilotStation* input = InputOf(world, *out);
+    if (world.carriedAdvanced > 0 || out->count >= kAdvancedWorthWalk || !input ||
+        input->count == 0)
+      return GoalAt(Action::Collect, *out);
+  }
+  // A trickle of advanced goods is not worth the walk yet: more normal goods to feed with.
+  if (!world.full) return ChooseCollect(world, true, false);
+  Best feed(world.playerPos);
+  for (const AutopilotStation& s : world.stations) {
+    if (!s.makesAdvanced || !CanDeliverTo(world, s)) continue;
+    if (s.capacity > 0 && s.count + world.carriedNormal > s.capacity) continue;
+    feed.Offer(s, s.count);
+  }
+  return feed.Get() ? GoalAt(Action::Deliver, *feed.Get()) : AutopilotGoal{};
+}
+
+AutopilotGoal AutopilotPlanner::ChooseDrop(const AutopilotWorld& world) {
+  if (world.carriedAdvanced <= 0 || AdvancedWanted(world)) return {};
+  Best best(world.playerPos);
+  for (const AutopilotStation& s : world.stations)
+    if (s.kind == Kind::Machine && !s.blocked && s.area != world.playerArea) best.Offer(s, 0);
+  return best.Get() ? GoalAt(Action::DropGoods, *best.Get()) : AutopilotGoal{};
 }
 
 AutopilotGoal AutopilotPlanner::ChooseHandOver(const AutopilotWorld& world) {
@@ -98,14 +163,17 @@ AutopilotGoal AutopilotPlanner::ChooseMoney(const AutopilotWorld& world, int min
   return best.Get() ? GoalAt(Action::CollectMoney, *best.Get()) : AutopilotGoal{};
 }
 
-AutopilotGoal AutopilotPlanner::ChooseCollect(const AutopilotWorld& world, bool waitIfEmpty) {
+AutopilotGoal AutopilotPlanner::ChooseCollect(const AutopilotWorld& world, bool waitIfEmpty,
+                                              bool advancedToo) {
   if (world.full) return {};
+  const bool advancedWanted = advancedToo && AdvancedWanted(world);
   Best best(world.playerPos);
   for (const AutopilotStation& s : world.stations) {
     if (s.kind != Kind::Machine || s.blocked || s.area != world.playerArea) continue;
+    if (IsAdvancedOutput(s) && !advancedWanted) continue;
     if (s.count > 0)
       best.Offer(s, -s.count);
-    else if (waitIfEmpty)
+    else if (waitIfEmpty && !IsAdvancedOutput(s))
       best.Offer(s, 0);
   }
   return best.Get() ? GoalAt(Action::Collect, *best.Get()) : AutopilotGoal{};
@@ -113,6 +181,8 @@ AutopilotGoal AutopilotPlanner::ChooseCollect(const AutopilotWorld& world, bool 
 
 AutopilotGoal AutopilotPlanner::Choose(const AutopilotWorld& world) {
   AutopilotGoal goal = ChooseUnlock(world);
+  if (goal.IsNone() && InGateRun(world)) goal = ChooseGateRun(world);
+  if (goal.IsNone()) goal = ChooseDrop(world);
   if (goal.IsNone()) goal = ChooseWake(world);
   if (goal.IsNone()) goal = ChooseHandOver(world);
   if (goal.IsNone() && world.full) goal = ChooseDelivery(world);
@@ -132,7 +202,8 @@ bool AutopilotPlanner::StillValid(const AutopilotWorld& world, const AutopilotGo
       return false;
     case Action::Collect:
       // Machines keep making: stay until the stack is full (the autopilot gives up on a machine
-      // that hands nothing out for a while).
+      // that hands nothing out for a while). Advanced goods come slowly: take what is ready.
+      if (IsAdvancedOutput(*s) && s->count == 0) return false;
       return !world.full;
     case Action::Deliver:
       return world.Carried(goal.goods) > 0;
@@ -144,6 +215,8 @@ bool AutopilotPlanner::StillValid(const AutopilotWorld& world, const AutopilotGo
       return world.carriedAdvanced > 0 && s->count > 0;
     case Action::WakeStaff:
       return true;  // listed only while lazy
+    case Action::DropGoods:
+      return world.carriedAdvanced > 0 && !AdvancedWanted(world);
   }
   return false;
 }

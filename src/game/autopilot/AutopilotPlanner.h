@@ -8,24 +8,37 @@ namespace game {
 // Chooses what the autopilot does next from what it sees, in this order:
 //  1. the cheapest unlock it can pay in full now (position points, ad points that can play,
 //     an area's advanced half);
-//  2. a lazy maker staff member in the player's area: walk by to wake them (no money without);
-//  3. carrying advanced items and an area's normal half still wants some: hand them over;
-//  4. the stack is full: deliver to a receiver of the carried goods in the player's area
+//  2. gate run: when an area's normal half, handed in from the player's area, still wants
+//     advanced items and no point is left to buy with gold, goods serve that gate alone (money
+//     and lazy staff wait): advanced items go to it once the stack is full or none are ready;
+//     ready ones are fetched (kAdvancedWorthWalk or more, any to fill up, or the last once the
+//     machine's input is used up); else normal goods are collected until the stack is full and
+//     fed to an advanced machine whose input has room;
+//  3. carrying advanced goods that no station of the player's area takes (picked up in
+//     passing): walk towards the nearest machine of another area, since crossing the border
+//     drops them;
+//  4. a lazy maker staff member in the player's area: walk by to wake them (no money without);
+//  5. carrying advanced items and an area's normal half still wants some: hand them over;
+//  6. the stack is full: deliver to a receiver of the carried goods in the player's area
 //     (the one with the fewest goods waiting, then the nearest);
-//  5. a money pile worth the walk (kMoneyWorthWalk items or more; the biggest, then nearest);
-//  6. room on the stack: collect at the machine of the player's area with most goods ready;
-//  7. carrying goods: deliver them; 8. any money at all; 9. wait at the nearest machine.
+//  7. a money pile worth the walk (kMoneyWorthWalk items or more; the biggest, then nearest);
+//  8. room on the stack: collect at the machine of the player's area with most goods ready
+//     (advanced goods only while a station of the area takes them);
+//  9. carrying goods: deliver them; 10. any money at all; 11. wait at the nearest machine
+//     (not at an advanced machine, whose goods come only when it is fed).
 // Goods goals stay inside the player's area, since leaving the area drops the carried stack.
-// Blocked stations are skipped. Ties go to the station listed first, so a world read in a
-// fixed order gives a fixed choice.
+// Blocked stations and receivers known to be full are skipped. Ties go to the station listed
+// first, so a world read in a fixed order gives a fixed choice.
 class AutopilotPlanner {
  public:
   static constexpr int kMoneyWorthWalk = 3;
+  static constexpr int kAdvancedWorthWalk = 4;
 
   static AutopilotGoal Choose(const AutopilotWorld& world);
   // Whether a goal chosen earlier is still worth pursuing; the station must still be there.
   // Collecting lasts until the stack is full, delivering until nothing of the goods is left,
-  // money until the pile is empty, unlocking while there is gold to pay.
+  // collecting advanced goods until the machine's output is empty, money until the pile is
+  // empty, unlocking while there is gold to pay.
   static bool StillValid(const AutopilotWorld& world, const AutopilotGoal& goal);
   // The goal's station in the world, or null.
   static const AutopilotStation* Find(const AutopilotWorld& world, const AutopilotGoal& goal);
@@ -33,10 +46,14 @@ class AutopilotPlanner {
  private:
   static AutopilotGoal ChooseUnlock(const AutopilotWorld& world);
   static AutopilotGoal ChooseWake(const AutopilotWorld& world);
+  static bool InGateRun(const AutopilotWorld& world);
+  static AutopilotGoal ChooseGateRun(const AutopilotWorld& world);
+  static AutopilotGoal ChooseDrop(const AutopilotWorld& world);
   static AutopilotGoal ChooseHandOver(const AutopilotWorld& world);
   static AutopilotGoal ChooseDelivery(const AutopilotWorld& world);
   static AutopilotGoal ChooseMoney(const AutopilotWorld& world, int minCount);
-  static AutopilotGoal ChooseCollect(const AutopilotWorld& world, bool waitIfEmpty);
+  static AutopilotGoal ChooseCollect(const AutopilotWorld& world, bool waitIfEmpty,
+                                     bool advancedToo = true);
   static bool CanDeliverTo(const AutopilotWorld& world, const AutopilotStation& s);
 };
 

@@ -30,6 +30,10 @@ struct AutopilotStation {
   int count = 0;
   // Machine: what it hands out; ItemReceiver: what it takes.
   Goods goods = Goods::Normal;
+  // ItemReceiver: an advanced machine's input, which turns normal goods into advanced ones.
+  bool makesAdvanced = false;
+  // ItemReceiver: most goods it keeps waiting (0: no limit known); more are lost.
+  int capacity = 0;
   // Unlock and area gold points: gold still to pay (0 for an ad point that can play now).
   int price = 0;
   // How close to the spot counts as there (inside the station's trigger volume).

@@ -125,8 +125,11 @@ void AutopilotWorldReader::ReadLogic(const MapEntityMgr& map, EntityLogic* logic
       s->count = adv->GetOutItemCount();
       s->goods = Goods::Advanced;
     }
-    if (auto* s = AddAt(mark, TransType::PlayerPutItemTrigger, Kind::ItemReceiver, area, world))
+    if (auto* s = AddAt(mark, TransType::PlayerPutItemTrigger, Kind::ItemReceiver, area, world)) {
       s->count = adv->GetInItemCount();
+      s->makesAdvanced = true;
+      s->capacity = adv->entityData->maxNorItemCount;
+    }
   } else if (auto* handler = dynamic_cast<ItemHandlerLogic*>(logic)) {
     if (auto* s = AddAt(mark, TransType::PlayerPutItemTrigger, Kind::ItemReceiver, area, world)) {
       s->count = handler->GetItemCount();

@@ -58,6 +58,18 @@ void Remove(AutopilotWorld& w, Kind kind) {
   std::erase_if(w.stations, [kind](const AutopilotStation& s) { return s.kind == kind; });
 }
 
+// Everything of area 0 bought but area 1's gate, and an advanced machine: its output (11) and
+// its input (11, which turns normal goods into advanced ones and keeps up to 64 waiting).
+void GateRun(AutopilotWorld& w) {
+  Remove(w, Kind::UnlockPoint);
+  Remove(w, Kind::AreaGoldPoint);
+  w.stations.push_back(Station(Kind::Machine, 11, 0, {10, 0, 5}, 0, Goods::Advanced));
+  AutopilotStation input = Station(Kind::ItemReceiver, 11, 0, {10, 0, 3}, 9);
+  input.makesAdvanced = true;
+  input.capacity = 64;
+  w.stations.push_back(input);
+}
+
 struct ChoiceCase {
   const char* name;
   std::function<void(AutopilotWorld&)> setup;
@@ -199,6 +211,130 @@ INSTANTIATE_TEST_SUITE_P(
                      At(w, Kind::MoneySource, 2).count = 1;
                    },
                    Action::CollectMoney, Kind::MoneySource, 2},
+        // The gate run: nothing left to buy with gold, area 1's gate still wants items.
+        ChoiceCase{"gate_run_fills_the_stack_before_money_and_staff",
+                   [](AutopilotWorld& w) {
+                     GateRun(w);
+                     At(w, Kind::Machine, 5).count = 5;
+                     At(w, Kind::MoneySource, 2).count = 20;
+                     w.stations.push_back(Station(Kind::LazyStaff, 201, 0, {2, 0, 0}, 1));
+                   },
+                   Action::Collect, Kind::Machine, 5},
+        ChoiceCase{"gate_run_feeds_the_advanced_machine",
+                   [](AutopilotWorld& w) {
+                     GateRun(w);
+                     w.full = true;
+                     w.carriedNormal = 10;
+                   },
+                   Action::Deliver, Kind::ItemReceiver, 11},
+        ChoiceCase{"gate_run_does_not_overfill_the_advanced_input",
+                   [](AutopilotWorld& w) {
+                     GateRun(w);
+                     At(w, Kind::ItemReceiver, 11).count = 60;
+                     w.full = true;
+                     w.carriedNormal = 10;
+                   },
+                   Action::Deliver, Kind::ItemReceiver, 2},
+        ChoiceCase{"gate_run_fetches_advanced_goods_worth_the_walk",
+                   [](AutopilotWorld& w) {
+                     GateRun(w);
+                     At(w, Kind::Machine, 11).count = AutopilotPlanner::kAdvancedWorthWalk;
+                     At(w, Kind::Machine, 5).count = 20;
+                   },
+                   Action::Collect, Kind::Machine, 11},
+        ChoiceCase{"gate_run_lets_a_few_advanced_goods_build_up",
+                   [](AutopilotWorld& w) {
+                     GateRun(w);
+                     At(w, Kind::Machine, 11).count = AutopilotPlanner::kAdvancedWorthWalk - 1;
+                     At(w, Kind::Machine, 5).count = 1;
+                   },
+                   Action::Collect, Kind::Machine, 5},
+        ChoiceCase{"gate_run_takes_the_last_advanced_goods",
+                   [](AutopilotWorld& w) {
+                     GateRun(w);
+                     At(w, Kind::Machine, 11).count = 1;
+                     At(w, Kind::ItemReceiver, 11).count = 0;
+                     At(w, Kind::Machine, 5).count = 20;
+                   },
+                   Action::Collect, Kind::Machine, 11},
+        ChoiceCase{"gate_run_tops_up_advanced_goods_before_the_walk",
+                   [](AutopilotWorld& w) {
+                     GateRun(w);
+                     w.carriedAdvanced = 2;
+                     At(w, Kind::Machine, 11).count = 1;
+                   },
+                   Action::Collect, Kind::Machine, 11},
+        ChoiceCase{"gate_run_hands_over_a_full_stack",
+                   [](AutopilotWorld& w) {
+                     GateRun(w);
+                     w.full = true;
+                     w.carriedAdvanced = 5;
+                     At(w, Kind::Machine, 11).count = 3;
+                   },
+                   Action::HandOverAdvanced, Kind::AreaItemPoint, 1},
+        ChoiceCase{"gate_run_hands_over_when_no_more_are_ready",
+                   [](AutopilotWorld& w) {
+                     GateRun(w);
+                     w.carriedAdvanced = 2;
+                     At(w, Kind::Machine, 5).count = 20;
+                   },
+                   Action::HandOverAdvanced, Kind::AreaItemPoint, 1},
+        // A point still to pay for keeps goods on the money-making receivers.
+        ChoiceCase{"gold_to_spend_ends_the_gate_run",
+                   [](AutopilotWorld& w) {
+                     GateRun(w);
+                     w.stations.push_back(
+                         Station(Kind::UnlockPoint, 12, 0, {3, 0, 3}, 0, Goods::Normal, 500));
+                     w.full = true;
+                     w.carriedNormal = 10;
+                   },
+                   Action::Deliver, Kind::ItemReceiver, 2},
+        ChoiceCase{"gate_run_needs_the_gate_to_want_items",
+                   [](AutopilotWorld& w) {
+                     GateRun(w);
+                     At(w, Kind::AreaItemPoint, 1).count = 0;
+                     w.full = true;
+                     w.carriedNormal = 10;
+                   },
+                   Action::Deliver, Kind::ItemReceiver, 2},
+        // With no station of the area taking advanced goods they would clog the stack.
+        ChoiceCase{"advanced_goods_nobody_takes_are_left_at_the_machine",
+                   [](AutopilotWorld& w) {
+                     GateRun(w);
+                     Remove(w, Kind::AreaItemPoint);
+                     std::erase_if(w.stations, [](const AutopilotStation& s) {
+                       return s.goods == Goods::Advanced && s.kind == Kind::ItemReceiver;
+                     });
+                     At(w, Kind::Machine, 11).count = 10;
+                     At(w, Kind::Machine, 1).count = 2;
+                   },
+                   Action::Collect, Kind::Machine, 1},
+        // Advanced goods picked up in passing that nobody here takes: leaving the area drops
+        // them, so the bot walks towards the next area's machine.
+        ChoiceCase{"unwanted_advanced_goods_are_carried_out_of_the_area",
+                   [](AutopilotWorld& w) {
+                     GateRun(w);
+                     Remove(w, Kind::AreaItemPoint);
+                     std::erase_if(w.stations, [](const AutopilotStation& s) {
+                       return s.goods == Goods::Advanced && s.kind == Kind::ItemReceiver;
+                     });
+                     w.carriedAdvanced = 4;
+                     At(w, Kind::Machine, 1).count = 5;
+                   },
+                   Action::DropGoods, Kind::Machine, 101},
+        ChoiceCase{"advanced_goods_an_advanced_receiver_takes_are_kept",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::AreaItemPoint);
+                     w.carriedAdvanced = 4;
+                   },
+                   Action::Deliver, Kind::ItemReceiver, 6},
+        ChoiceCase{"empty_machine_waited_at_is_never_an_advanced_one",
+                   [](AutopilotWorld& w) {
+                     GateRun(w);
+                     Remove(w, Kind::AreaItemPoint);
+                     w.playerPos = {10, 0, 5};
+                   },
+                   Action::Collect, Kind::Machine, 1},
         ChoiceCase{"empty_map_gives_no_goal", [](AutopilotWorld& w) { w.stations.clear(); },
                    Action::None, Kind::Machine, 0}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
@@ -260,6 +396,35 @@ INSTANTIATE_TEST_SUITE_P(
                      false},
         ValidityCase{"blocked_station_is_dropped", Action::Collect, Kind::Machine, 1, Goods::Normal,
                      [](AutopilotWorld& w) { At(w, Kind::Machine, 1).blocked = true; }, false},
+        ValidityCase{"collect_advanced_ends_when_the_output_is_empty", Action::Collect,
+                     Kind::Machine, 11, Goods::Advanced,
+                     [](AutopilotWorld& w) {
+                       GateRun(w);
+                       w.carriedAdvanced = 1;
+                     },
+                     false},
+        ValidityCase{"collect_advanced_lasts_while_some_are_ready", Action::Collect, Kind::Machine,
+                     11, Goods::Advanced,
+                     [](AutopilotWorld& w) {
+                       GateRun(w);
+                       At(w, Kind::Machine, 11).count = 1;
+                     },
+                     true},
+        ValidityCase{"drop_lasts_until_the_goods_are_gone", Action::DropGoods, Kind::Machine, 101,
+                     Goods::Normal,
+                     [](AutopilotWorld& w) {
+                       Remove(w, Kind::AreaItemPoint);
+                       Remove(w, Kind::ItemReceiver);
+                       w.carriedAdvanced = 2;
+                     },
+                     true},
+        ValidityCase{"drop_ends_once_dropped", Action::DropGoods, Kind::Machine, 101, Goods::Normal,
+                     [](AutopilotWorld& w) {
+                       Remove(w, Kind::AreaItemPoint);
+                       Remove(w, Kind::ItemReceiver);
+                       w.playerArea = 1;
+                     },
+                     false},
         ValidityCase{"no_goal_is_never_valid", Action::None, Kind::Machine, 1, Goods::Normal,
                      [](AutopilotWorld&) {}, false}),
     [](const testing::TestParamInfo<ValidityCase>& info) { return info.param.name; });

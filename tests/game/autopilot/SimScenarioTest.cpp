@@ -132,15 +132,17 @@ struct SimRun {
 
 // Plays `seconds` on the data directory `data`; the report and the log go into `dir`.
 SimRun Simulate(const fs::path& data, const testsupport::TempDir& dir, int seconds,
-                const std::string& tag) {
+                const std::string& tag, bool quiet = true) {
   const fs::path report = dir / (tag + "-report.json");
   const fs::path log = dir / (tag + ".log");
   const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/plimo/";
+  const std::string secs = std::to_string(seconds);
+  std::vector<std::string> args{StackworksExe().string(), "sim", "--seconds", secs, "--seed", "1"};
+  args.insert(args.end(), {"--report", report.string(), "--data-dir", data.string()});
+  if (quiet) args.push_back("--quiet");
   SimRun run;
   run.status =
-      RunCommand({StackworksExe().string(), "sim", "--seconds", std::to_string(seconds), "--seed",
-                  "1", "--quiet", "--report", report.string(), "--data-dir", data.string()},
-                 {"STACKWORKS_SERVICE_URL=" + url, "STACKWORKS_SERVICE_URL2=" + url}, log);
+      RunCommand(args, {"STACKWORKS_SERVICE_URL=" + url, "STACKWORKS_SERVICE_URL2=" + url}, log);
   run.output = ReadText(log);
   run.report = nlohmann::json::parse(ReadText(report), nullptr, false);
   run.record = StoredRecord(data / "device.db");
@@ -149,9 +151,17 @@ SimRun Simulate(const fs::path& data, const testsupport::TempDir& dir, int secon
 }
 
 // On a fresh data directory of its own.
-SimRun Simulate(const testsupport::TempDir& dir, int seconds, const std::string& tag) {
+SimRun Simulate(const testsupport::TempDir& dir, int seconds, const std::string& tag,
+                bool quiet = true) {
   const fs::path data = dir / (tag + "-data");
-  return Simulate(data, dir, seconds, tag);
+  return Simulate(data, dir, seconds, tag, quiet);
+}
+
+// The game second at which the report says the area half opened, or -1.
+double OpenedAt(const nlohmann::json& report, int area, bool adv) {
+  for (const nlohmann::json& e : report.value("areaOpenTimes", nlohmann::json::array()))
+    if (e.value("area", -1) == area && e.value("adv", !adv) == adv) return e.value("seconds", -1.0);
+  return -1.0;
 }
 
 class SimScenario : public testing::Test {
@@ -240,6 +250,47 @@ TEST_F(SimScenario, TenMinutesRepeatExactly) {
   ExpectRepeatable(600);
   testsupport::TempDir dir("stackworks-sim");
   ExpectClean(Simulate(dir, 600, "clean"));
+}
+
+// Half an hour from a fresh save: the bot buys the workshop, feeds its advanced machine and
+// hands the advanced goods to the factory's gate, so the factory's normal half opens within
+// 15 minutes of game time (after the workshop's advanced half) and the bot goes on buying
+// there. No error is logged, with or without the console log, and both runs report the same.
+TEST_F(SimScenario, HalfAnHourOpensTheFactory) {
+  testsupport::TempDir dir("stackworks-sim");
+  SimRun a = Simulate(dir, 1800, "quiet");
+  SimRun b = Simulate(dir, 1800, "loud", false);
+  ExpectClean(a);
+  ExpectClean(b);
+  ASSERT_FALSE(a.report.is_discarded() || b.report.is_discarded());
+  const double workshopAdv = OpenedAt(a.report, 0, true);
+  const double factory = OpenedAt(a.report, 1, false);
+  EXPECT_GT(workshopAdv, 0.0) << a.report.dump(2);
+  EXPECT_GT(factory, workshopAdv) << a.report.dump(2);
+  EXPECT_LE(factory, 900.0) << a.report.dump(2);
+  // Bought in the factory: its first goods machine (position 102).
+  bool factoryMachine = false;
+  for (const auto& id : a.report["unlockedPositions"]) factoryMachine |= id.get<int>() == 102;
+  EXPECT_TRUE(factoryMachine) << a.report.dump(2);
+
+  // One sample every 10 s; what was earned and unlocked never shrinks; the last sample agrees
+  // with the end of the run.
+  const nlohmann::json& timeline = a.report["timeline"];
+  ASSERT_TRUE(timeline.is_array());
+  ASSERT_EQ(timeline.size(), 180u);
+  for (size_t i = 0; i < timeline.size(); ++i) {
+    EXPECT_NEAR(timeline[i].value("t", 0.0), 10.0 * static_cast<double>(i + 1), 1e-9) << i;
+    if (i == 0) continue;
+    EXPECT_GE(timeline[i].value("totalGold", 0), timeline[i - 1].value("totalGold", 0)) << i;
+    EXPECT_GE(timeline[i].value("positions", 0), timeline[i - 1].value("positions", 0)) << i;
+  }
+  EXPECT_EQ(timeline.back().value("positions", -1), a.report["unlockedPositions"].size());
+  EXPECT_EQ(timeline.back().value("gold", -1), a.report.value("gold", -2));
+
+  a.report.erase("wallSeconds");
+  b.report.erase("wallSeconds");
+  EXPECT_EQ(a.report, b.report) << a.report.dump(2) << "\n" << b.report.dump(2);
+  EXPECT_EQ(a.record, b.record);
 }
 
 }  // namespace
