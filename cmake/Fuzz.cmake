@@ -9,8 +9,9 @@ if(FUZZ)
   endif()
   # No -fsanitize=function: with coverage instrumentation clang 14 cannot compile coroutines
   # under it ("Cannot represent a difference across sections"), and the routines are coroutines.
+  # Line tables are all a sanitizer report needs, and much cheaper to build than full -g.
   set(STACKWORKS_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
-      -fno-sanitize-recover=all -fno-omit-frame-pointer)
+      -fno-sanitize-recover=all -fno-omit-frame-pointer -gline-tables-only)
   add_compile_options(${STACKWORKS_FUZZ_FLAGS})
   add_link_options(-fsanitize=address,undefined)
 endif()
