@@ -213,7 +213,9 @@ std::string GameService::NewOrderId() {
 }
 
 ResultInfo GameService::RecordReport(std::string_view name, const RequestFields& f) {
-  m_store.RecordEvent(f.TextOr("UserId", ""), name, FieldsJson(f.All()).dump(), NowSeconds());
+  m_store.RecordEvent(f.TextOr("UserId", ""), name,
+                      FieldsJson(f.All()).dump(-1, ' ', false, json::error_handler_t::replace),
+                      NowSeconds());
   return ResultInfo::Ok(json::object());
 }
 

@@ -337,7 +337,10 @@ ServiceStore::Score ServiceStore::SaveScore(std::string_view userId, std::int64_
     Score score{scoreNum, validTimeType, validUntil, now};
     if (additional) {
       // An expired score counts as none: the new period starts from this amount.
-      if (auto live = LoadScoreLocked(userId, scoreType, now)) score.scoreNum += live->scoreNum;
+      // A sum past the 64-bit range stays at its end rather than wrapping round.
+      if (auto live = LoadScoreLocked(userId, scoreType, now);
+          live && __builtin_add_overflow(score.scoreNum, live->scoreNum, &score.scoreNum))
+        score.scoreNum = scoreNum > 0 ? INT64_MAX : INT64_MIN;
     }
     m_db.Prepare(
             "INSERT INTO scores(user_id, score_type, score_num, valid_time_type, valid_until, "

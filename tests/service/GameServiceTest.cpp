@@ -147,6 +147,34 @@ TEST_F(GameServiceTest, ScoresAddReplaceAndRank) {
   EXPECT_EQ(nobody["MyRank"], 0);
 }
 
+// Found by fuzzing: adding to a score near the 64-bit limits overflowed.
+TEST_F(GameServiceTest, AddedScoresStopAtTheLimitsOfTheRange) {
+  auto add = [this](const std::string& user, const std::string& num) {
+    return Data("api/Data/SaveUserScore", user,
+                {{"ScoreType", "2"},
+                 {"ScoreNum", num},
+                 {"IsAdditional", "True"},
+                 {"ValidTimeType", "0"}})["ScoreNum"]
+        .get<std::int64_t>();
+  };
+  const std::string max = std::to_string(INT64_MAX), min = std::to_string(INT64_MIN);
+  EXPECT_EQ(add("a", max), INT64_MAX);
+  EXPECT_EQ(add("a", max), INT64_MAX);
+  EXPECT_EQ(add("a", "-1"), INT64_MAX - 1);
+  EXPECT_EQ(add("b", min), INT64_MIN);
+  EXPECT_EQ(add("b", "-1"), INT64_MIN);
+  EXPECT_EQ(Data("api/Data/GetUserScore", "b", {{"ScoreType", "2"}})["ScoreNum"], INT64_MIN);
+}
+
+// Found by fuzzing: a report field that is not UTF-8 made recording the report throw, which the
+// server answered as an internal error.
+TEST_F(GameServiceTest, ReportsWithBytesThatAreNotUtf8AreRecorded) {
+  const ResultInfo r =
+      Call("api/Login/Heart", "a", {{"IntervalSeond", "60"}, {"Note", "caf\xe9 \xff\xfe"}});
+  EXPECT_EQ(r.code, ResultInfo::kOk) << r.msg;
+  EXPECT_EQ(store.CountEvents("a", "Heart"), 1);
+}
+
 TEST_F(GameServiceTest, DailyScoreEndsWithTheDay) {
   Data("api/Data/SaveUserScore", "a",
        {{"ScoreType", "7"}, {"ScoreNum", "40"}, {"IsAdditional", "True"}, {"ValidTimeType", "1"}});

@@ -171,7 +171,8 @@ PrefabLoadResult Prefab::Parse(std::string_view jsonText, const std::string& sou
   nlohmann::json doc;
   try {
     doc = nlohmann::json::parse(jsonText);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
+    // Not only parse errors: a number too large for a double is an out_of_range error.
     PrefabLoadResult result;
     result.error = LoadError{sourceName, "", "", std::string("invalid JSON: ") + e.what()};
     return result;

@@ -305,7 +305,7 @@ engine::Material* MapEntityMgr::BlackCopyOf(engine::Material& normal) {
   auto it = m_dicBlackMaterial.find(id);
   if (it == m_dicBlackMaterial.end()) {
     auto black = std::make_unique<engine::Material>(normal);
-    black->SetColor(engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    black->SetColor(engine::Color{0.0f, 0.0f, 0.0f, 1.0f});
     m_dicMatBlackInsIdToNorInsId[black->instanceId()] = id;
     m_dicNorMaterial[id] = &normal;
     it = m_dicBlackMaterial.emplace(id, std::move(black)).first;

@@ -1,6 +1,7 @@
 #include "game/playerdata/PosUnlockDataMgr.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -21,6 +22,15 @@ namespace {
 template <typename List>
 bool Contains(const List& list, int value) {
   return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// Counters come from a stored record, which may hold any value: they stop at the ends of the
+// int range instead of overflowing, as the gold does.
+int32_t SaturatingAdd(int32_t a, int32_t b) {
+  const int64_t sum = int64_t{a} + int64_t{b};
+  if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(sum);
 }
 
 int AreaCountFromTable() {
@@ -126,7 +136,7 @@ int PosUnlockDataMgr::GetUnLockPosCount() const {
 void PosUnlockDataMgr::AddPosUseGold(int posId, int addUseGold) {
   auto it = m_dicOnePosUnlockUsedGold.find(posId);
   if (it != m_dicOnePosUnlockUsedGold.end()) {
-    it->second->set_usedcount(it->second->usedcount() + addUseGold);
+    it->second->set_usedcount(SaturatingAdd(it->second->usedcount(), addUseGold));
   } else {
     Msg::OnePosUnlockUsedGold* entry = m_posUnlockData.add_listposusegold();
     entry->set_posid(posId);
@@ -146,7 +156,7 @@ int PosUnlockDataMgr::GetPosUseGold(int posId) const {
 void PosUnlockDataMgr::AddAreaUnlockUsed(int areaIndex, bool bIsAdv, int count) {
   CheckArea(areaIndex, "AddAreaUnlockUsed");
   if (Msg::AreaUnLock* entry = Cell(areaIndex, bIsAdv))
-    entry->set_usedcount(entry->usedcount() + count);
+    entry->set_usedcount(SaturatingAdd(entry->usedcount(), count));
   else
     AddAreaEntry(areaIndex, bIsAdv).set_usedcount(count);
   m_bDirty = true;
@@ -206,8 +216,8 @@ int PosUnlockDataMgr::GetLockRestAskCount(int areaIndex) const {
 void PosUnlockDataMgr::AddLockRestAskCount(int areaIndex) {
   CheckSlot(areaIndex, m_posUnlockData.listrestlockaskcount_size(), "listRestLockAskCount",
             "AddLockRestAskCount");
-  m_posUnlockData.set_listrestlockaskcount(areaIndex,
-                                           m_posUnlockData.listrestlockaskcount(areaIndex) + 1);
+  m_posUnlockData.set_listrestlockaskcount(
+      areaIndex, SaturatingAdd(m_posUnlockData.listrestlockaskcount(areaIndex), 1));
   m_bDirty = true;
 }
 

@@ -1,6 +1,8 @@
 #include "game/procedure/ProcedureLaunch.h"
 
 #include <exception>
+#include <limits>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +31,25 @@ void SetSplashChildActive(engine::GameObject& splash, const char* path, bool act
     return;
   }
   child->gameObject()->SetActive(active);
+}
+
+// An int of the answer. nlohmann's get<int>() converts a number that does not fit without a
+// word (1e99, 4294967298), which for a double is undefined behaviour; such a value is refused
+// like a missing one.
+int AnswerInt(const nlohmann::json& value) {
+  constexpr int kMin = std::numeric_limits<int>::min();
+  constexpr int kMax = std::numeric_limits<int>::max();
+  bool fits = true;  // not a number: get<int>() names the type
+  if (value.is_number_unsigned()) {
+    fits = value.get<uint64_t>() <= static_cast<uint64_t>(kMax);
+  } else if (value.is_number_integer()) {
+    fits = value.get<int64_t>() >= kMin && value.get<int64_t>() <= kMax;
+  } else if (value.is_number_float()) {
+    const double number = value.get<double>();
+    fits = number > kMin - 1.0 && number < kMax + 1.0;  // false for NaN too
+  }
+  if (!fits) throw std::out_of_range("number out of the int range: " + value.dump());
+  return value.get<int>();
 }
 
 }  // namespace
@@ -97,14 +118,14 @@ void ProcedureLaunch::OnCheckVersion(bool success, const std::string& text) {
   engine::Log::Info("{}", text);
   try {
     const nlohmann::json doc = nlohmann::json::parse(text);
-    if (doc.at("code").get<int>() >= 0) {
+    if (AnswerInt(doc.at("code")) >= 0) {
       const nlohmann::json& data = doc.at("data");
-      Globe::AdOut_Interval = data.at("AdOut_Interval").get<int>();
+      Globe::AdOut_Interval = AnswerInt(data.at("AdOut_Interval"));
       Globe::AdOut_Interval_NewUser = data.contains("AdOut_Interval_NewUser")
-                                          ? data.at("AdOut_Interval_NewUser").get<int>()
+                                          ? AnswerInt(data.at("AdOut_Interval_NewUser"))
                                           : Globe::AdOut_Interval;
       if (data.contains("AbTest_Local")) {
-        const int c = data.at("AbTest_Local").get<int>();
+        const int c = AnswerInt(data.at("AbTest_Local"));
         engine::KeyValueStore& keyValues = GameEntry::KeyValues();
         keyValues.SetInt(kAbTestLocalKey, c);
         keyValues.Save();

@@ -12,6 +12,8 @@ TEST(AllocationCounter, CountsThisThreadsAllocationsOnly) {
   AllocationCounter::Start();
   auto one = std::make_unique<int>(1);
   std::vector<int> grown(100);
+  // Used where the optimizer cannot see, or clang drops both allocations (which C++ allows).
+  asm volatile("" : : "r"(one.get()), "r"(grown.data()) : "memory");
   EXPECT_GE(AllocationCounter::Count(), 2);
 
   const long before = AllocationCounter::Count();

@@ -233,6 +233,9 @@ void PrintTo(const BrokenCase& c, std::ostream* os) {
 const BrokenCase kBroken[] = {
     {"bad_syntax", R"({"objects": [ {"name": "A",, } ]})", "", "", "invalid JSON"},
     {"not_an_object", R"([1, 2])", "", "", "expected a JSON object"},
+    // A number past a double's range is the parser's out_of_range error (found by fuzzing).
+    {"number_past_double_range", R"({"objects": [ {"name": "A", "layer": 1e400} ]})", "", "",
+     "number overflow"},
     {"no_objects", R"({})", "", "objects", "missing field"},
     {"unknown_top_key", R"({"objects": [], "extra": 1})", "", "extra", "unknown field"},
     {"unnamed_root", R"({"objects": [ {"layer": 1} ]})", "[0]", "name", "missing field"},

@@ -84,7 +84,8 @@ json MapWorld::SceneJson() const {
     json body = Leaf(k + ".body", "Body");
     body["components"] = {{{"type", "MeshRenderer"}}};
     json group = Leaf(k + ".group", "Group");
-    group["children"] = {Leaf(k + ".groupleaf", "GroupLeaf")};
+    // json::array: clang reads a one-element braced list as a copy of that element.
+    group["children"] = json::array({Leaf(k + ".groupleaf", "GroupLeaf")});
     positions.push_back({{"id", k},
                          {"name", "Pos" + std::to_string(s.posId)},
                          {"components", {mark}},

@@ -47,6 +47,30 @@ TEST_F(PosUnlockDataMgrTest, GoldPaidTowardsAPositionAddsUpInOneEntry) {
   EXPECT_TRUE(pos.BDirty());
 }
 
+// Found by fuzzing: a stored record may hold counts at the end of the int range, and adding to
+// them overflowed.
+TEST_F(PosUnlockDataMgrTest, CountsFromAStoredRecordStopAtTheEndsOfTheIntRange) {
+  constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN;
+  Msg::PosUnlockData stored;
+  auto* paid = stored.add_listposusegold();
+  paid->set_posid(7);
+  paid->set_usedcount(kMax - 1);
+  auto* area = stored.add_listareaunlock();
+  area->set_areaindex(1);
+  area->set_usedcount(kMin + 1);
+  stored.add_listrestlockaskcount(kMax);
+  game::PosUnlockDataMgr& pos = Start(stored);
+
+  pos.AddPosUseGold(7, 5);
+  pos.AddAreaUnlockUsed(1, false, -5);
+  pos.AddLockRestAskCount(0);
+  EXPECT_EQ(pos.GetPosUseGold(7), kMax);
+  EXPECT_EQ(pos.GetUnlockAreaUsedCount(1, false), kMin);
+  EXPECT_EQ(pos.GetLockRestAskCount(0), kMax);
+  pos.AddPosUseGold(7, -1);
+  EXPECT_EQ(pos.GetPosUseGold(7), kMax - 1);
+}
+
 TEST_F(PosUnlockDataMgrTest, AreaProgressAndUnlockShareOneEntryPerPart) {
   game::PosUnlockDataMgr& pos = Start();
   std::vector<std::pair<int, bool>> unlocked;

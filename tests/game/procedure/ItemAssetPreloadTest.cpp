@@ -39,7 +39,7 @@ std::unique_ptr<engine::MeshAsset> MeshNamed(const std::string& name) {
 }
 
 std::unique_ptr<engine::MaterialAsset> MaterialNamed(const std::string& name) {
-  return std::make_unique<engine::MaterialAsset>(name, name, "Standard", engine::Color(1, 0, 0, 1),
+  return std::make_unique<engine::MaterialAsset>(name, name, "Standard", engine::Color{1, 0, 0, 1},
                                                  std::map<std::string, float, std::less<>>{});
 }
 
