@@ -186,7 +186,7 @@ void UIInput::PointerMove(const Vector2& screenPosition) {
 void UIInput::PointerUp(const Vector2& screenPosition) {
   PressState& press = State().press;
   if (!press.down) return;
-  PointerMove(screenPosition);
+  if (screenPosition != press.lastPosition) PointerMove(screenPosition);  // the last stretch
   // Copied out: the handlers may start a new press from their callbacks.
   const PressState ended = press;
   press = PressState{};
