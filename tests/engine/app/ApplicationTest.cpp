@@ -18,6 +18,8 @@
 #include "engine/framework/SceneManager.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/UIFormLogic.h"
+#include "engine/ui/UIManager.h"
 #include "support/TempDir.h"
 
 using engine::Application;
@@ -75,8 +77,8 @@ TEST(Application, HooksSeeQueuedEventsOnlyAfterTheEventStep) {
   testsupport::TempDir dir;
   Application app(Options(dir));
   std::vector<std::string> log;
-  app.Services().event->Subscribe(TickEvent::EventId,
-                                  [&](void*, const engine::GameEventArgs&) { log.push_back("event"); });
+  app.Services().event->Subscribe(
+      TickEvent::EventId, [&](void*, const engine::GameEventArgs&) { log.push_back("event"); });
   app.AddHook(FrameStep::Procedure, [&](float, float) {
     log.push_back("procedure");
     if (log.size() == 1) app.Services().event->Fire(nullptr, TickEvent::Create());
@@ -127,10 +129,10 @@ TEST(Application, PauseAndResumeAreRaisedOnlyOnChange) {
   testsupport::TempDir dir;
   Application app(Options(dir));
   std::vector<bool> seen;
-  app.Services().event->Subscribe(engine::ApplicationPauseEvent::EventId,
-                                  [&](void*, const engine::GameEventArgs& e) {
-                                    seen.push_back(static_cast<const engine::ApplicationPauseEvent&>(e).paused);
-                                  });
+  app.Services().event->Subscribe(
+      engine::ApplicationPauseEvent::EventId, [&](void*, const engine::GameEventArgs& e) {
+        seen.push_back(static_cast<const engine::ApplicationPauseEvent&>(e).paused);
+      });
   app.SetPaused(true);
   app.SetPaused(true);
   app.SetPaused(false);
@@ -144,7 +146,8 @@ TEST(Application, SameSeedAndDtRepeatARun) {
     o.seed = seed;
     Application app(o);
     std::vector<int> draws;
-    app.AddHook(FrameStep::Procedure, [&](float, float) { draws.push_back(engine::Random::Range(0, 1000)); });
+    app.AddHook(FrameStep::Procedure,
+                [&](float, float) { draws.push_back(engine::Random::Range(0, 1000)); });
     engine::HeadlessDriver(app).RunFrames(20);
     return draws;
   };
@@ -204,4 +207,52 @@ TEST(Application, SceneComponentsRunInTheirFrameSteps) {
   EXPECT_EQ(log, (std::vector<std::string>{
                      "Update@SceneUpdate", "LateUpdate@LateUpdate", "OnTriggerEnter@FixedTriggers",
                      "FixedUpdate@FixedUpdate", "Update@SceneUpdate", "OnDestroy@Render"}));
+}
+
+namespace {
+
+// A form that notes in which frame step the manager drives it.
+class FormStepProbe : public engine::UIFormLogic {
+ public:
+  void OnOpen(const std::any& userData) override {
+    UIFormLogic::OnOpen(userData);
+    Add("OnOpen");
+    PlayState("Show", [this] { Add("Shown"); });
+  }
+  void OnUpdate(float, float) override {
+    if (++m_updates == 1) Add("OnUpdate");
+  }
+
+ private:
+  void Add(const char* call) {
+    if (g_probeLog)
+      g_probeLog->push_back(std::string(call) + "@" + engine::FrameStepName(g_currentStep));
+  }
+  int m_updates = 0;
+};
+
+}  // namespace
+
+TEST(Application, UIFormsOpenAndUpdateInTheEntityStepAndShowOnUnscaledTime) {
+  testsupport::TempDir dir;
+  std::filesystem::create_directories(dir / "Res/UI");
+  std::ofstream(dir / "Res/UI/Probe.json")
+      << R"({"objects": [{"name": "Probe", "components": [{"type": "FormStepProbe"}]}]})";
+  static const bool registered =
+      engine::ComponentRegistry::Default().Register<FormStepProbe>("FormStepProbe");
+  ASSERT_TRUE(registered);
+  std::vector<std::string> log;
+  g_probeLog = &log;
+
+  Application app(Options(dir));
+  app.SetFrameObserver([](FrameStep s) { g_currentStep = s; });
+  ASSERT_NE(app.Services().ui, nullptr);
+  app.Services().ui->AddUIGroup("Middle", 1);
+  engine::Time::setTimeScale(0.0f);  // a paused game still animates its forms
+  app.Services().ui->OpenUIForm("Assets/Res/UI/Probe", "Middle");
+  for (int i = 0; i < 20; ++i) app.Frame(1.0f / 60.0f);
+  engine::Time::setTimeScale(1.0f);
+  g_probeLog = nullptr;
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"OnOpen@Entities", "OnUpdate@Entities", "Shown@Routines"}));
 }
