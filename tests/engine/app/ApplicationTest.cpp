@@ -77,8 +77,8 @@ TEST(Application, HooksSeeQueuedEventsOnlyAfterTheEventStep) {
   testsupport::TempDir dir;
   Application app(Options(dir));
   std::vector<std::string> log;
-  app.Services().event->Subscribe(
-      TickEvent::EventId, [&](void*, const engine::GameEventArgs&) { log.push_back("event"); });
+  app.Services().event->Subscribe(TickEvent::EventId,
+                                  [&](void*, const engine::GameEventArgs&) { log.push_back("event"); });
   app.AddHook(FrameStep::Procedure, [&](float, float) {
     log.push_back("procedure");
     if (log.size() == 1) app.Services().event->Fire(nullptr, TickEvent::Create());
@@ -129,10 +129,10 @@ TEST(Application, PauseAndResumeAreRaisedOnlyOnChange) {
   testsupport::TempDir dir;
   Application app(Options(dir));
   std::vector<bool> seen;
-  app.Services().event->Subscribe(
-      engine::ApplicationPauseEvent::EventId, [&](void*, const engine::GameEventArgs& e) {
-        seen.push_back(static_cast<const engine::ApplicationPauseEvent&>(e).paused);
-      });
+  app.Services().event->Subscribe(engine::ApplicationPauseEvent::EventId,
+                                  [&](void*, const engine::GameEventArgs& e) {
+                                    seen.push_back(static_cast<const engine::ApplicationPauseEvent&>(e).paused);
+                                  });
   app.SetPaused(true);
   app.SetPaused(true);
   app.SetPaused(false);
@@ -146,8 +146,7 @@ TEST(Application, SameSeedAndDtRepeatARun) {
     o.seed = seed;
     Application app(o);
     std::vector<int> draws;
-    app.AddHook(FrameStep::Procedure,
-                [&](float, float) { draws.push_back(engine::Random::Range(0, 1000)); });
+    app.AddHook(FrameStep::Procedure, [&](float, float) { draws.push_back(engine::Random::Range(0, 1000)); });
     engine::HeadlessDriver(app).RunFrames(20);
     return draws;
   };
