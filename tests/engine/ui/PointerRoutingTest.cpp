@@ -238,6 +238,63 @@ TEST_F(WidgetRoutingTest, AnInputFieldTakesTypingWhileFocused) {
   EXPECT_EQ(field->text(), "-1");
 }
 
+// Two overlapping buttons A and B (B later in the hierarchy) on one canvas, and a nested canvas
+// holding button C at the same place.
+const std::string kStack = R"({"objects": [{"name": "Canvas", "components": [
+    {"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 5}], "children": [
+  {"name": "A", "components": [)" +
+                           Rect(0, 0, 100, 100) + R"(, {"type": "Image"},
+                                 {"type": "Button"}]},
+  {"name": "Nested", "components": [)" +
+                           Rect(0, 0, 100, 100) + R"(,
+      {"type": "Canvas", "sortingOrder": 4}],
+    "children": [{"name": "C", "components": [)" +
+                           Rect(0, 0, 100, 100) + R"(,
+      {"type": "Image"}, {"type": "Button"}]}]},
+  {"name": "B", "components": [)" +
+                           Rect(0, 0, 100, 100) + R"(, {"type": "Image"},
+                                 {"type": "Button"}]}]}]})";
+
+// A 1000 x 2000 screen and a fresh pointer for one test.
+struct InputScope {
+  InputScope() {
+    UIInput::Reset();
+    engine::Screen::SetResolution(1000, 2000, false);
+  }
+  ~InputScope() {
+    UIInput::Reset();
+    engine::Screen::Reset();
+  }
+};
+
+TEST(DrawOrderRoutingTest, LaterSiblingsAndHigherNestedCanvasesAreOnTop) {
+  InputScope scope;
+  engine::ComponentRegistry registry;
+  engine::RegisterUiComponents(registry);
+  auto loaded = engine::Prefab::Parse(kStack, "stack.json", registry);
+  ASSERT_TRUE(loaded.ok()) << loaded.error.ToString();
+  engine::Scene scene;
+  GameObject* root = scene.Instantiate(*loaded.prefab);
+  std::vector<std::string> clicks;
+  for (const char* path : {"A", "B", "Nested/C"})
+    root->transform()
+        ->Find(path)
+        ->gameObject()
+        ->GetComponent<engine::Button>()
+        ->onClick.AddListener([&clicks, path] { clicks.emplace_back(path); });
+  auto* nested = root->transform()->Find("Nested")->gameObject()->GetComponent<engine::Canvas>();
+
+  UIInput::Click({50, 50});  // the nested canvas sorts below its parent: B, drawn last, wins
+  nested->sortingOrder = 6;
+  UIInput::Click({50, 50});
+  nested->sortingOrder = 5;  // level with its parent: the nested one is drawn over it
+  UIInput::Click({50, 50});
+  root->transform()->Find("B")->gameObject()->SetActive(false);
+  nested->sortingOrder = 0;
+  UIInput::Click({50, 50});
+  EXPECT_THAT(clicks, ElementsAre("B", "Nested/C", "Nested/C", "A"));
+}
+
 TEST(InputFieldTest, LimitsCountCharactersNotBytes) {
   engine::InputField field;
   field.SetCharacterLimit(2);
