@@ -9,10 +9,11 @@ namespace engine {
 // A region that reports presses and drags to its listeners (a minimap, a joystick pad). The
 // pointer reaches it through a raycast-target graphic on its object or below (an Image with a
 // clear colour will do). A drag begins once the pointer has moved past UIInput's drag
-// threshold; onDrag gets every move after that with its delta; onEndDrag comes on release.
+// threshold (at the first move when useDragThreshold is off); onDrag gets every move after that
+// with its delta; onEndDrag comes on release.
 //
 // Scene / prefab fields, all optional:
-//   { "type": "DragArea", "enabled": true }
+//   { "type": "DragArea", "useDragThreshold": true, "enabled": true }
 class DragArea : public Component, public PointerHandler {
  public:
   UiEvent<const PointerEventData&> onPointerDown;
@@ -21,6 +22,9 @@ class DragArea : public Component, public PointerHandler {
   UiEvent<const PointerEventData&> onEndDrag;
   UiEvent<const PointerEventData&> onPointerUp;
 
+  bool useDragThreshold = true;
+
+  bool UsesDragThreshold() const override { return useDragThreshold; }
   uint8_t HandledPointerEvents() const override {
     return kPointerDown | kPointerUp | kBeginDrag | kDrag | kEndDrag;
   }

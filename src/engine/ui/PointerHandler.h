@@ -23,6 +23,9 @@ class PointerHandler {
  public:
   virtual ~PointerHandler() = default;
   virtual uint8_t HandledPointerEvents() const = 0;
+  // False for handlers that want OnBeginDrag / OnDrag from the first move of a press (a
+  // joystick), not only once the pointer has passed UIInput's drag threshold.
+  virtual bool UsesDragThreshold() const { return true; }
   virtual void OnPointerDown(const PointerEventData& /*e*/) {}
   virtual void OnPointerUp(const PointerEventData& /*e*/) {}
   virtual void OnPointerClick(const PointerEventData& /*e*/) {}

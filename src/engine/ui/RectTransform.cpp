@@ -13,6 +13,12 @@ bool RectTransform::ScreenPointToCanvasPoint(const Vector2& screenPoint,
   return true;
 }
 
+Rect RectTransform::screenRect() const {
+  const Canvas* c = m_canvas.get();
+  if (!c) return {};
+  return {m_worldRect.min * c->scaleFactor(), m_worldRect.size * c->scaleFactor()};
+}
+
 bool RectTransform::ScreenPointToLocalPoint(const Vector2& screenPoint, Vector2& local) const {
   Vector2 p;
   if (!ScreenPointToCanvasPoint(screenPoint, p)) return false;

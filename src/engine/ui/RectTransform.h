@@ -61,6 +61,9 @@ class RectTransform : public Component {
   Vector2 lossyScale() const { return m_lossyScale; }
   // The pivot's place on the canvas, in canvas units.
   Vector2 worldPivot() const { return m_worldRect.min + m_worldRect.size * pivot; }
+  // worldRect in screen pixels (worldRect times the canvas's scale factor), for a player's or a
+  // bot's finger; empty before any layout.
+  Rect screenRect() const;
   // The canvas that laid this element out last (null before any layout).
   Canvas* canvas() const { return m_canvas.get(); }
 

@@ -173,7 +173,9 @@ void UIInput::PointerMove(const Vector2& screenPosition) {
   press.lastPosition = screenPosition;
   if (!press.drag) return;
   if (!press.dragging) {
-    if (glm::length(screenPosition - press.pressPosition) < State().dragThreshold) return;
+    auto* handler = dynamic_cast<PointerHandler*>(press.drag.get());
+    const float threshold = handler && handler->UsesDragThreshold() ? State().dragThreshold : 0.0f;
+    if (glm::length(screenPosition - press.pressPosition) < threshold) return;
     press.dragging = true;
     if (press.drag.get() != press.click.get()) press.click = nullptr;
     Send(press, press.drag, kBeginDrag, screenPosition, delta,

@@ -285,6 +285,7 @@ bool RegisterUiComponents(ComponentRegistry& registry) {
   ok = registry.Register<VerticalLayoutGroup>("VerticalLayoutGroup", ReadLinearLayoutGroup) && ok;
   ok = registry.Register<GridLayoutGroup>("GridLayoutGroup", ReadGridLayoutGroup) && ok;
   ok = registry.Register<DragArea>("DragArea", [](DragArea& d, FieldReader& r) {
+    r.ReadOptional("useDragThreshold", d.useDragThreshold);
     ReadEnabled(d, r);
   }) && ok;
   ok = registry.Register<UIFormLogic>("UIFormLogic") && ok;

@@ -198,6 +198,16 @@ TEST_F(WidgetRoutingTest, ADragAreaGetsBeginDragAndEndPastTheThreshold) {
       seen, ElementsAre("down 0,0", "begin 17,0", "drag 17,0", "drag 20,10", "up 0,0", "end 0,0"));
 }
 
+TEST_F(WidgetRoutingTest, ADragAreaWithoutThresholdDragsFromTheFirstMove) {
+  auto* area = Find<engine::DragArea>("Map");
+  area->useDragThreshold = false;
+  std::vector<Vector2> canvasPoints;
+  area->onDrag.AddListener(
+      [&](const engine::PointerEventData& e) { canvasPoints.push_back(e.canvasPosition); });
+  Drag({500, 1400}, {{501, 1400}, {503, 1401}});
+  EXPECT_THAT(canvasPoints, ElementsAre(Vector2(501, 1400), Vector2(503, 1401)));
+}
+
 TEST_F(WidgetRoutingTest, DraggingFromAButtonInADragAreaDragsAndDoesNotClick) {
   auto* pin = Find<engine::Button>("Map/Pin");
   auto* area = Find<engine::DragArea>("Map");

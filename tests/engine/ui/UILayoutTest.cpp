@@ -116,6 +116,8 @@ TEST_F(LayoutTest, ScaleModesSizeTheCanvasInCanvasUnits) {
     EXPECT_NEAR(canvas->size().y, size.y, 1e-2f);
     // The corner element stays in the corner, at its size in canvas units.
     EXPECT_TRUE(Near(corner->worldRect(), {size - Vector2(100, 100), {100, 100}}));
+    EXPECT_TRUE(Near(corner->screenRect(),
+                     {c.screen - Vector2(100, 100) * c.scale, Vector2(100, 100) * c.scale}));
     // The element's centre on the screen, in its own units from its (upper-right) pivot.
     Vector2 local;
     ASSERT_TRUE(corner->ScreenPointToLocalPoint((size - Vector2(50, 50)) * c.scale, local));

@@ -195,7 +195,9 @@ TEST_F(UiLoadTest, LayoutGroupsDragAreaAndFormLogic) {
   EXPECT_EQ(g->constraint, engine::GridLayoutGroup::Constraint::FixedRowCount);
   EXPECT_EQ(g->constraintCount, 3);
 
-  ASSERT_NE(Load<engine::DragArea>(R"({"type": "DragArea"})"), nullptr);
+  auto* d = Load<engine::DragArea>(R"({"type": "DragArea", "useDragThreshold": false})");
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(d->UsesDragThreshold());
   ASSERT_NE(Load<engine::UIFormLogic>(R"({"type": "UIFormLogic"})"), nullptr);
 }
 
