@@ -10,6 +10,7 @@
 #include "engine/ui/PointerHandler.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIFormLogic.h"
+#include "engine/ui/UIGroup.h"
 #include "engine/ui/UILayout.h"
 
 namespace engine {
@@ -37,8 +38,9 @@ InputState& State() {
   return state;
 }
 
-// Sorting key of a hit: higher wins.
-using HitKey = std::tuple<int, int, int, int>;
+// Sorting key of a hit, higher wins: sorting order, the form's group depth and depth in its
+// group, nesting, canvas enable order, hierarchy order.
+using HitKey = std::tuple<int, int, int, int, int, int>;
 
 class Raycaster {
  public:
@@ -52,6 +54,12 @@ class Raycaster {
       int nesting = 0;
       for (Canvas* up = c->parentCanvas(); up; up = up->parentCanvas()) ++nesting;
       m_canvas = c;
+      m_groupDepth = 0;
+      m_formDepth = 0;
+      if (auto* form = c->GetComponentInParent<UIFormLogic>(true); form && form->GetUIGroup()) {
+        m_groupDepth = form->GetUIGroup()->Depth();
+        m_formDepth = form->DepthInUIGroup();
+      }
       m_point = m_screen / c->scaleFactor();
       m_order = 0;
       Visit(*c->gameObject(), static_cast<int>(i), nesting, true);
@@ -70,7 +78,8 @@ class Raycaster {
     }
     const int order = m_order++;
     if (IsHit(object)) {
-      const HitKey key{m_canvas->sortingOrder, nesting, canvasIndex, order};
+      const HitKey key{
+          m_canvas->sortingOrder, m_groupDepth, m_formDepth, nesting, canvasIndex, order};
       if (!m_best || key > m_bestKey) {
         m_best = &object;
         m_bestKey = key;
@@ -97,6 +106,8 @@ class Raycaster {
   Vector2 m_screen;
   Vector2 m_point{0.0f, 0.0f};
   Canvas* m_canvas = nullptr;
+  int m_groupDepth = 0;
+  int m_formDepth = 0;
   int m_order = 0;
   GameObject* m_best = nullptr;
   HitKey m_bestKey{};

@@ -16,8 +16,9 @@ class InputField;
 //
 // Routing: every call lays the UI out (UILayout::RebuildAll), then finds the topmost graphic
 // with raycastTarget under the pointer over every active screen-space canvas: the highest
-// sortingOrder wins, then a canvas nested in another over its parent, then the canvas enabled
-// last, then within a canvas the element drawn last (later in hierarchy order). Graphics under
+// sortingOrder wins, then the form in the deeper group, then the form higher in its group, then
+// a canvas nested in another over its parent, then the canvas enabled last, then within a
+// canvas the element drawn last (later in hierarchy order). Graphics under
 // a CanvasGroup that blocks no raycasts, or in a paused form, are passed over. From the graphic's
 // object upwards, the first enabled component that takes an event (a PointerHandler) gets it:
 //   PointerDown   OnPointerDown to the press handler; a focused input field that is not

@@ -386,6 +386,20 @@ TEST_F(FormRoutingTest, TheHighestSortingOrderTakesThePointer) {
   EXPECT_THAT(clicks, ElementsAre("front", "back", "back"));
 }
 
+TEST_F(FormRoutingTest, AtEqualSortingOrdersTheGroupAndTheFormDepthsDecide) {
+  CanvasOf(front)->sortingOrder = 0;
+  ClickCentre();  // Back opened last: on top of the group
+  ui.RefocusUIForm(front->GetComponentInParent<engine::UIFormLogic>());
+  ClickCentre();
+  const int top = ui.OpenUIForm("Back", "Top");  // a second Back, in the deeper group
+  ui.Update(0, 0);
+  ui.GetUIForm(top)->GetComponentInChildren<engine::Button>()->onClick.AddListener(
+      [this] { clicks.push_back("top"); });
+  ui.RefocusUIForm(back->GetComponentInParent<engine::UIFormLogic>());
+  ClickCentre();
+  EXPECT_THAT(clicks, ElementsAre("back", "front", "top"));
+}
+
 TEST_F(FormRoutingTest, AGroupThatBlocksNoRaycastsLetsThePointerThrough) {
   front->GetComponentInParent<engine::CanvasGroup>()->blocksRaycasts = false;
   ClickCentre();
