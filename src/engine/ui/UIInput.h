@@ -24,8 +24,9 @@ class InputField;
 //   PointerDown   OnPointerDown to the press handler; a focused input field that is not
 //                 the one pressed ends its edit;
 //   PointerMove   while pressed: once the pointer is dragThreshold pixels from the press (at
-//                 once for a handler that uses no threshold), the drag handler gets OnBeginDrag (the click is then off, unless the drag
-//                 handler is the click handler), then OnDrag on every move;
+//                 once for a handler that uses no threshold), the drag handler gets OnBeginDrag
+//                 (the click is then off, unless the drag handler is the click handler), then
+//                 OnDrag on every move;
 //   PointerUp     OnPointerUp to the press handler, OnPointerClick to the click handler when
 //                 the pointer is still over it, OnEndDrag when dragging.
 // A handler that goes (destroyed, disabled, deactivated) during a press gets nothing more.
