@@ -30,6 +30,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/UIManager.h"
 
 namespace engine {
 
@@ -53,6 +54,7 @@ struct Application::Pieces {
   std::unique_ptr<NavSystem> nav;
   std::unique_ptr<SceneManager> scenes;
   std::unique_ptr<EntityManager> entities;
+  std::unique_ptr<UIManager> ui;
   std::unique_ptr<ProcedureManager> procedures;
 };
 
@@ -91,6 +93,7 @@ Application::Application(ApplicationOptions options) : m_options(std::move(optio
   p.nav = std::make_unique<NavSystem>();
   p.scenes = std::make_unique<SceneManager>(*p.events);
   p.entities = std::make_unique<EntityManager>(*p.events, p.scenes->PersistentScene());
+  p.ui = std::make_unique<UIManager>(*p.events, p.scenes->PersistentScene(), p.tweens.get());
   p.procedures = std::make_unique<ProcedureManager>();
   // Subscribed before any game code, so the mesh is in place for the game's own handlers.
   p.events->Subscribe(LoadSceneSuccessEventArgs::EventId, [this](void*, const GameEventArgs& e) {
@@ -114,6 +117,7 @@ Application::Application(ApplicationOptions options) : m_options(std::move(optio
   m_services.analytics = p.analytics.get();
   m_services.scene = p.scenes.get();
   m_services.entity = p.entities.get();
+  m_services.ui = p.ui.get();
   m_services.physics = p.physics.get();
   m_services.nav = p.nav.get();
   m_services.render = p.render.get();
@@ -210,6 +214,7 @@ void Application::Frame(float unscaledDt) {
 
   Step(FrameStep::Entities);
   p.entities->Update(dt, realDt);
+  p.ui->Update(dt, realDt);
 
   Step(FrameStep::SceneUpdate);
   p.scenes->UpdateScenes(dt);

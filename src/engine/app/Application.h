@@ -38,8 +38,8 @@ struct ApplicationOptions {
 // NavFloor marks, the navigation mesh is baked from it as its load-success event is delivered
 // (the application subscribes first, so game handlers of that event find the mesh in place).
 // Per frame: physics step in FixedPhysics, trigger and contact hooks in FixedTriggers, scene
-// FixedUpdate in FixedUpdate, scene loads in Framework, entity updates in Entities, scene Update
-// and then the navigation crowd in SceneUpdate, scene LateUpdate in LateUpdate, destroyed
+// FixedUpdate in FixedUpdate, scene loads in Framework, entity and UI form updates in Entities,
+// scene Update and then the navigation crowd in SceneUpdate, scene LateUpdate in LateUpdate, destroyed
 // objects released in Render.
 class Application {
  public:

@@ -15,6 +15,7 @@ class HostActivity;
 class AnalyticsSdk;
 class SceneManager;
 class EntityManager;
+class UIManager;
 class PhysicsSystem;
 class NavSystem;
 class RenderBackend;
@@ -36,6 +37,7 @@ struct EngineServices {
   AnalyticsSdk* analytics = nullptr;
   SceneManager* scene = nullptr;
   EntityManager* entity = nullptr;
+  UIManager* ui = nullptr;
   PhysicsSystem* physics = nullptr;
   NavSystem* nav = nullptr;
   RenderBackend* render = nullptr;

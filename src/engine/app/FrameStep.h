@@ -10,7 +10,8 @@ enum class FrameStep {
   FixedTweens,      // tweens in fixed mode
   Procedure,        // the current procedure's OnUpdate
   Framework,        // resource loads, scene loads, host answers, sound fades complete
-  Entities,         // pending entity shows complete, then OnUpdate of shown entities
+  Entities,         // pending entity shows complete, then OnUpdate of shown entities; then the
+                    // same for UI forms (pending opens complete, OnUpdate of open forms)
   SceneUpdate,      // Update of the other scene components, then the navigation crowd
   Events,           // queued events delivered in firing order
   Http,             // finished requests call back

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/RectTransform.h"
+
 namespace engine {
 
 float Slider::Clamp(float value) const {
@@ -15,6 +17,7 @@ void Slider::Set(float value, bool notify) {
   const float clamped = Clamp(value);
   if (clamped == m_value) return;
   m_value = clamped;
+  UpdateVisuals();
   if (notify) onValueChanged.Invoke(m_value);
 }
 
@@ -38,6 +41,21 @@ bool Slider::SetRange(float minValue, float maxValue) {
 void Slider::SetWholeNumbers(bool whole) {
   m_wholeNumbers = whole;
   SetValue(m_value);
+}
+
+void Slider::UpdateVisuals() {
+  const float t = normalizedValue();
+  if (RectTransform* fill = fillRect.get()) SetAnchorSpan(*fill, direction, 0.0f, t);
+  if (RectTransform* handle = handleRect.get()) SetAnchorSpan(*handle, direction, t, t);
+}
+
+void Slider::SetFromPointer(const PointerEventData& e) {
+  if (!IsInteractable()) return;
+  auto* rt = GetComponent<RectTransform>();
+  if (!rt) return;
+  Vector2 p;
+  if (!rt->ScreenPointToCanvasPoint(e.position, p)) return;
+  SetNormalizedValue(FractionAlong(rt->worldRect(), p, direction, 1.0f, 0.0f));
 }
 
 }  // namespace engine

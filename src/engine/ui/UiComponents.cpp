@@ -9,10 +9,19 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/DragArea.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UIFormLogic.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 
 namespace engine {
 namespace {
@@ -131,7 +140,15 @@ void ReadButton(Button& b, FieldReader& r) {
   ReadEnabled(b, r);
 }
 
+const NameTable<FillDirection, 4> kDirections = {{"LeftToRight", FillDirection::LeftToRight},
+                                                 {"RightToLeft", FillDirection::RightToLeft},
+                                                 {"BottomToTop", FillDirection::BottomToTop},
+                                                 {"TopToBottom", FillDirection::TopToBottom}};
+
 void ReadSlider(Slider& s, FieldReader& r) {
+  ReadEnumName(r, "direction", s.direction, kDirections);
+  r.RefOptional("fillRect", s.fillRect);
+  r.RefOptional("handleRect", s.handleRect);
   float lo = s.minValue();
   float hi = s.maxValue();
   r.ReadOptional("minValue", lo);
@@ -154,6 +171,101 @@ void ReadSlider(Slider& s, FieldReader& r) {
   ReadEnabled(s, r);
 }
 
+void ReadSelectable(Selectable& s, FieldReader& r) {
+  r.ReadOptional("interactable", s.interactable);
+  ReadEnabled(s, r);
+}
+
+void ReadToggle(Toggle& t, FieldReader& r) {
+  bool on = t.isOn();
+  if (r.ReadOptional("isOn", on)) t.SetIsOnWithoutNotify(on);
+  r.RefOptional("graphic", t.graphic);
+  ReadSelectable(t, r);
+}
+
+void ReadScrollbar(Scrollbar& s, FieldReader& r) {
+  ReadEnumName(r, "direction", s.direction, kDirections);
+  r.RefOptional("handleRect", s.handleRect);
+  float size = s.size();
+  if (ReadUnit(r, "size", size)) s.SetSize(size);
+  int steps = s.numberOfSteps();
+  if (r.ReadOptional("numberOfSteps", steps)) {
+    if (steps < 0) r.Fail("numberOfSteps", "must not be negative");
+    s.SetNumberOfSteps(steps);
+  }
+  float value = s.value();
+  if (ReadUnit(r, "value", value)) s.SetValueWithoutNotify(value);
+  ReadSelectable(s, r);
+}
+
+const NameTable<InputField::ContentType, 4> kContentTypes = {
+    {"Standard", InputField::ContentType::Standard},
+    {"IntegerNumber", InputField::ContentType::IntegerNumber},
+    {"DecimalNumber", InputField::ContentType::DecimalNumber},
+    {"Alphanumeric", InputField::ContentType::Alphanumeric}};
+
+void ReadInputField(InputField& f, FieldReader& r) {
+  ReadEnumName(r, "contentType", f.contentType, kContentTypes);
+  int limit = f.characterLimit();
+  if (r.ReadOptional("characterLimit", limit)) {
+    if (limit < 0) r.Fail("characterLimit", "must not be negative");
+    f.SetCharacterLimit(limit);
+  }
+  std::string text;
+  if (r.ReadOptional("text", text)) f.SetTextWithoutNotify(text);
+  r.RefOptional("textComponent", f.textComponent);
+  r.RefOptional("placeholder", f.placeholder);
+  ReadSelectable(f, r);
+}
+
+void ReadLayoutGroupBase(LayoutGroup& g, FieldReader& r) {
+  r.ReadOptional("padding", g.padding);
+  ReadEnumName(r, "childAlignment", g.childAlignment, kAlignments);
+  ReadEnabled(g, r);
+}
+
+void ReadLinearLayoutGroup(HorizontalOrVerticalLayoutGroup& g, FieldReader& r) {
+  r.ReadOptional("spacing", g.spacing);
+  r.ReadOptional("childControlWidth", g.childControlWidth);
+  r.ReadOptional("childControlHeight", g.childControlHeight);
+  r.ReadOptional("childForceExpandWidth", g.childForceExpandWidth);
+  r.ReadOptional("childForceExpandHeight", g.childForceExpandHeight);
+  ReadLayoutGroupBase(g, r);
+}
+
+const NameTable<GridLayoutGroup::Axis, 2> kAxes = {
+    {"Horizontal", GridLayoutGroup::Axis::Horizontal},
+    {"Vertical", GridLayoutGroup::Axis::Vertical}};
+const NameTable<GridLayoutGroup::Constraint, 3> kConstraints = {
+    {"Flexible", GridLayoutGroup::Constraint::Flexible},
+    {"FixedColumnCount", GridLayoutGroup::Constraint::FixedColumnCount},
+    {"FixedRowCount", GridLayoutGroup::Constraint::FixedRowCount}};
+
+void ReadGridLayoutGroup(GridLayoutGroup& g, FieldReader& r) {
+  r.ReadOptional("cellSize", g.cellSize);
+  r.ReadOptional("spacing", g.spacing);
+  ReadEnumName(r, "startAxis", g.startAxis, kAxes);
+  ReadEnumName(r, "constraint", g.constraint, kConstraints);
+  if (r.ReadOptional("constraintCount", g.constraintCount) && g.constraintCount < 1)
+    r.Fail("constraintCount", "must be at least 1");
+  ReadLayoutGroupBase(g, r);
+}
+
+const NameTable<CanvasScaler::ScaleMode, 2> kScaleModes = {
+    {"ConstantPixelSize", CanvasScaler::ScaleMode::ConstantPixelSize},
+    {"ScaleWithScreenSize", CanvasScaler::ScaleMode::ScaleWithScreenSize}};
+
+void ReadCanvasScaler(CanvasScaler& c, FieldReader& r) {
+  ReadEnumName(r, "uiScaleMode", c.uiScaleMode, kScaleModes);
+  if (r.ReadOptional("scaleFactor", c.scaleFactor) && !(c.scaleFactor > 0.0f))
+    r.Fail("scaleFactor", "must be above 0");
+  if (r.ReadOptional("referenceResolution", c.referenceResolution) &&
+      !(c.referenceResolution.x > 0.0f && c.referenceResolution.y > 0.0f))
+    r.Fail("referenceResolution", "both sides must be above 0");
+  ReadUnit(r, "matchWidthOrHeight", c.matchWidthOrHeight);
+  ReadEnabled(c, r);
+}
+
 }  // namespace
 
 bool RegisterUiComponents(ComponentRegistry& registry) {
@@ -164,6 +276,19 @@ bool RegisterUiComponents(ComponentRegistry& registry) {
   ok = registry.Register<Canvas>("Canvas", ReadCanvas) && ok;
   ok = registry.Register<Button>("Button", ReadButton) && ok;
   ok = registry.Register<Slider>("Slider", ReadSlider) && ok;
+  ok = registry.Register<CanvasScaler>("CanvasScaler", ReadCanvasScaler) && ok;
+  ok = registry.Register<Toggle>("Toggle", ReadToggle) && ok;
+  ok = registry.Register<Scrollbar>("Scrollbar", ReadScrollbar) && ok;
+  ok = registry.Register<InputField>("InputField", ReadInputField) && ok;
+  ok = registry.Register<HorizontalLayoutGroup>("HorizontalLayoutGroup", ReadLinearLayoutGroup) &&
+       ok;
+  ok = registry.Register<VerticalLayoutGroup>("VerticalLayoutGroup", ReadLinearLayoutGroup) && ok;
+  ok = registry.Register<GridLayoutGroup>("GridLayoutGroup", ReadGridLayoutGroup) && ok;
+  ok = registry.Register<DragArea>("DragArea", [](DragArea& d, FieldReader& r) {
+    r.ReadOptional("useDragThreshold", d.useDragThreshold);
+    ReadEnabled(d, r);
+  }) && ok;
+  ok = registry.Register<UIFormLogic>("UIFormLogic") && ok;
   return ok;
 }
 

@@ -18,6 +18,8 @@
 #include "engine/framework/SceneManager.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/UIFormLogic.h"
+#include "engine/ui/UIManager.h"
 #include "support/TempDir.h"
 
 using engine::Application;
@@ -204,4 +206,52 @@ TEST(Application, SceneComponentsRunInTheirFrameSteps) {
   EXPECT_EQ(log, (std::vector<std::string>{
                      "Update@SceneUpdate", "LateUpdate@LateUpdate", "OnTriggerEnter@FixedTriggers",
                      "FixedUpdate@FixedUpdate", "Update@SceneUpdate", "OnDestroy@Render"}));
+}
+
+namespace {
+
+// A form that notes in which frame step the manager drives it.
+class FormStepProbe : public engine::UIFormLogic {
+ public:
+  void OnOpen(const std::any& userData) override {
+    UIFormLogic::OnOpen(userData);
+    Add("OnOpen");
+    PlayState("Show", [this] { Add("Shown"); });
+  }
+  void OnUpdate(float, float) override {
+    if (++m_updates == 1) Add("OnUpdate");
+  }
+
+ private:
+  void Add(const char* call) {
+    if (g_probeLog)
+      g_probeLog->push_back(std::string(call) + "@" + engine::FrameStepName(g_currentStep));
+  }
+  int m_updates = 0;
+};
+
+}  // namespace
+
+TEST(Application, UIFormsOpenAndUpdateInTheEntityStepAndShowOnUnscaledTime) {
+  testsupport::TempDir dir;
+  std::filesystem::create_directories(dir / "Res/UI");
+  std::ofstream(dir / "Res/UI/Probe.json")
+      << R"({"objects": [{"name": "Probe", "components": [{"type": "FormStepProbe"}]}]})";
+  static const bool registered =
+      engine::ComponentRegistry::Default().Register<FormStepProbe>("FormStepProbe");
+  ASSERT_TRUE(registered);
+  std::vector<std::string> log;
+  g_probeLog = &log;
+
+  Application app(Options(dir));
+  app.SetFrameObserver([](FrameStep s) { g_currentStep = s; });
+  ASSERT_NE(app.Services().ui, nullptr);
+  app.Services().ui->AddUIGroup("Middle", 1);
+  engine::Time::setTimeScale(0.0f);  // a paused game still animates its forms
+  app.Services().ui->OpenUIForm("Assets/Res/UI/Probe", "Middle");
+  for (int i = 0; i < 20; ++i) app.Frame(1.0f / 60.0f);
+  engine::Time::setTimeScale(1.0f);
+  g_probeLog = nullptr;
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"OnOpen@Entities", "OnUpdate@Entities", "Shown@Routines"}));
 }

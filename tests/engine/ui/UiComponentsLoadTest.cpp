@@ -12,11 +12,20 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/DragArea.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UIFormLogic.h"
 #include "engine/ui/UiComponents.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 #include "support/ComponentFieldCases.h"
 
 namespace {
@@ -136,6 +145,62 @@ TEST_F(UiLoadTest, ButtonAndSlider) {
   EXPECT_TRUE(s->wholeNumbers());
 }
 
+TEST_F(UiLoadTest, ScalerToggleScrollbarAndInputField) {
+  auto* c = Load<engine::CanvasScaler>(R"({"type": "CanvasScaler",
+      "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1080, 1920],
+      "matchWidthOrHeight": 0.5})");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->uiScaleMode, engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+  EXPECT_EQ(c->referenceResolution, Vector2(1080, 1920));
+  EXPECT_FLOAT_EQ(c->matchWidthOrHeight, 0.5f);
+
+  auto* t = Load<engine::Toggle>(R"({"type": "Toggle", "isOn": true, "interactable": false})");
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(t->isOn());
+  EXPECT_FALSE(t->interactable);
+
+  auto* s = Load<engine::Scrollbar>(R"({"type": "Scrollbar", "value": 0.4, "size": 0.5,
+      "numberOfSteps": 0, "direction": "TopToBottom"})");
+  ASSERT_NE(s, nullptr);
+  EXPECT_FLOAT_EQ(s->value(), 0.4f);
+  EXPECT_FLOAT_EQ(s->size(), 0.5f);
+  EXPECT_EQ(s->direction, engine::FillDirection::TopToBottom);
+
+  auto* f = Load<engine::InputField>(R"({"type": "InputField", "text": "12",
+      "contentType": "DecimalNumber", "characterLimit": 6})");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->text(), "12");
+  EXPECT_EQ(f->contentType, engine::InputField::ContentType::DecimalNumber);
+  EXPECT_EQ(f->characterLimit(), 6);
+}
+
+TEST_F(UiLoadTest, LayoutGroupsDragAreaAndFormLogic) {
+  auto* h = Load<engine::HorizontalLayoutGroup>(R"({"type": "HorizontalLayoutGroup",
+      "padding": [1, 2, 3, 4], "spacing": 5, "childAlignment": "MiddleCenter",
+      "childControlWidth": true, "childForceExpandWidth": true})");
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->padding, engine::Vector4(1, 2, 3, 4));
+  EXPECT_FLOAT_EQ(h->spacing, 5.0f);
+  EXPECT_EQ(h->childAlignment, engine::Text::Alignment::MiddleCenter);
+  EXPECT_TRUE(h->childControlWidth && h->childForceExpandWidth);
+  EXPECT_FALSE(h->childControlHeight || h->childForceExpandHeight);
+
+  ASSERT_NE(Load<engine::VerticalLayoutGroup>(R"({"type": "VerticalLayoutGroup"})"), nullptr);
+  auto* g = Load<engine::GridLayoutGroup>(R"({"type": "GridLayoutGroup", "cellSize": [80, 90],
+      "spacing": [4, 6], "startAxis": "Vertical", "constraint": "FixedRowCount",
+      "constraintCount": 3})");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->cellSize, Vector2(80, 90));
+  EXPECT_EQ(g->startAxis, engine::GridLayoutGroup::Axis::Vertical);
+  EXPECT_EQ(g->constraint, engine::GridLayoutGroup::Constraint::FixedRowCount);
+  EXPECT_EQ(g->constraintCount, 3);
+
+  auto* d = Load<engine::DragArea>(R"({"type": "DragArea", "useDragThreshold": false})");
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(d->UsesDragThreshold());
+  ASSERT_NE(Load<engine::UIFormLogic>(R"({"type": "UIFormLogic"})"), nullptr);
+}
+
 using BrokenCase = testsupport::BrokenFieldCase;
 
 const BrokenCase kBroken[] = {
@@ -168,6 +233,29 @@ const BrokenCase kBroken[] = {
      "below minValue"},
     {"slider_value", R"({"type": "Slider", "maxValue": 10, "value": 11})", "Slider.value",
      "between minValue and maxValue"},
+    {"slider_direction", R"({"type": "Slider", "direction": "Up"})", "Slider.direction",
+     "unknown value 'Up'"},
+    {"scaler_factor", R"({"type": "CanvasScaler", "scaleFactor": 0})", "CanvasScaler.scaleFactor",
+     "above 0"},
+    {"scaler_reference", R"({"type": "CanvasScaler", "referenceResolution": [0, 10]})",
+     "CanvasScaler.referenceResolution", "above 0"},
+    {"scaler_match", R"({"type": "CanvasScaler", "matchWidthOrHeight": 2})",
+     "CanvasScaler.matchWidthOrHeight", "between 0 and 1"},
+    {"scrollbar_size", R"({"type": "Scrollbar", "size": 1.5})", "Scrollbar.size",
+     "between 0 and 1"},
+    {"scrollbar_steps", R"({"type": "Scrollbar", "numberOfSteps": -2})", "Scrollbar.numberOfSteps",
+     "negative"},
+    {"toggle_graphic", R"({"type": "Toggle", "graphic": {"ref": "nowhere"}})", "Toggle.graphic",
+     "dangling reference"},
+    {"input_content", R"({"type": "InputField", "contentType": "Email"})", "InputField.contentType",
+     "unknown value 'Email'"},
+    {"input_limit", R"({"type": "InputField", "characterLimit": -1})", "InputField.characterLimit",
+     "negative"},
+    {"grid_count", R"({"type": "GridLayoutGroup", "constraintCount": 0})",
+     "GridLayoutGroup.constraintCount", "at least 1"},
+    {"row_alignment", R"({"type": "HorizontalLayoutGroup", "childAlignment": "Centre"})",
+     "HorizontalLayoutGroup.childAlignment", "unknown value 'Centre'"},
+    {"drag_unknown", R"({"type": "DragArea", "speed": 2})", "DragArea.speed", "unknown field"},
 };
 
 class UiBrokenFieldTest : public ::testing::TestWithParam<BrokenCase> {};
@@ -185,7 +273,9 @@ TEST(UiRegistryTest, NamesAreTakenOnce) {
   ComponentRegistry registry;
   ASSERT_TRUE(engine::RegisterUiComponents(registry));
   for (const char* name :
-       {"RectTransform", "Text", "Image", "CanvasGroup", "Canvas", "Button", "Slider"})
+       {"RectTransform", "Text", "Image", "CanvasGroup", "Canvas", "Button", "Slider",
+        "CanvasScaler", "Toggle", "Scrollbar", "InputField", "HorizontalLayoutGroup",
+        "VerticalLayoutGroup", "GridLayoutGroup", "DragArea", "UIFormLogic"})
     EXPECT_NE(registry.Find(name), nullptr) << name;
   EXPECT_FALSE(engine::RegisterUiComponents(registry));
 }
