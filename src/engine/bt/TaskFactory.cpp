@@ -11,7 +11,8 @@ TaskFactory& TaskFactory::Default() {
 }
 
 bool TaskFactory::Add(std::string name, std::function<std::unique_ptr<Task>()> create) {
-  if (TreeLoader::IsBuiltIn(name)) {
+  if (TreeLoader::IsBuiltIn(name) || name == "Action" || name == "Condition" ||
+      name == "Decorator" || name == "Control") {
     Log::EngineError("task name '{}' is a built-in node type", name);
     return false;
   }

@@ -242,3 +242,23 @@ TEST(TreeLoaderTest, SubTreesRemapTheirKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TaskFactoryTest, RefusesTakenAndBuiltInNamesAndServesOnlyItsOwnTasks) {
+  engine::bt::TaskFactory factory;
+  EXPECT_TRUE(factory.Register<bttest::Step>("Walk"));
+  EXPECT_FALSE(factory.Register<bttest::Step>("Walk"));
+  EXPECT_FALSE(factory.Register<bttest::Step>("Sequence"));
+  EXPECT_FALSE(factory.Register<bttest::Step>("SubTree"));
+  EXPECT_FALSE(factory.Register<bttest::Step>("Action"));
+  EXPECT_EQ(factory.Names(), std::vector<std::string>{"Walk"});
+
+  EXPECT_TRUE(TreeLoader::Parse(OneTree(R"(<Walk id="a" results="S"/>)"), "t.xml", factory).ok());
+  TreeLoadResult other =
+      TreeLoader::Parse(OneTree(R"(<Step id="a" results="S"/>)"), "t.xml", factory);
+  ASSERT_FALSE(other.ok());
+  EXPECT_EQ(other.error.reason, "unknown node type 'Step'");
+}
+
+}  // namespace
