@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/bt/Blackboard.h"
 #include "engine/bt/Port.h"
 #include "engine/core/Math.h"
+#include "engine/framework/EntityLogic.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "support/alloc/AllocationCounter.h"
@@ -32,6 +34,8 @@ class Carrier : public Staff, public Holder {
   int capacity() const override { return 4; }
 };
 class Machine : public Component {};
+class CarryStaffLogic : public engine::EntityLogic {};
+class CoffeeStaffLogic : public engine::EntityLogic {};
 
 class BlackboardTest : public ::testing::Test {
  protected:
@@ -124,6 +128,32 @@ TEST_F(BlackboardTest, ComponentsGoIntoEntriesOfTheirBases) {
   EXPECT_TRUE(board.Set("sharedSelf", static_cast<Carrier*>(nullptr)));
   ASSERT_TRUE(board.Get("sharedSelf", self));
   EXPECT_EQ(self, nullptr);
+}
+
+// The staff trees' shared variables: the staff's own entity logic, written by the staff as its
+// concrete class, and an animator.
+TEST_F(BlackboardTest, EntityLogicAndAnimatorEntries) {
+  GameObject* o = scene.CreateGameObject("staff");
+  auto* logic = o->AddComponent<CarryStaffLogic>();
+  auto* animator = o->AddComponent<engine::Animator>();
+  ASSERT_NE(board.Declare<engine::EntityLogic*>("sharedSelfEntityLogic"), nullptr);
+  EXPECT_TRUE(board.Set("sharedSelfEntityLogic", logic));
+  EXPECT_TRUE(board.Set("sharedAnimator", animator));
+  engine::EntityLogic* self = nullptr;
+  engine::Animator* readAnimator = nullptr;
+  ASSERT_TRUE(board.Get("sharedSelfEntityLogic", self));
+  EXPECT_EQ(self, logic);
+  EXPECT_EQ(dynamic_cast<CoffeeStaffLogic*>(self), nullptr) << "the class a task resolves to";
+  ASSERT_TRUE(board.Get("sharedAnimator", readAnimator));
+  EXPECT_EQ(readAnimator, animator);
+  EXPECT_FALSE(board.Set("sharedAnimator", logic));
+
+  Scene::Destroy(o);
+  scene.ProcessDestroyed();
+  ASSERT_TRUE(board.Get("sharedSelfEntityLogic", self));
+  ASSERT_TRUE(board.Get("sharedAnimator", readAnimator));
+  EXPECT_EQ(self, nullptr);
+  EXPECT_EQ(readAnimator, nullptr);
 }
 
 TEST_F(BlackboardTest, ObjectEntriesReadNullOnceTheirTargetIsDestroyed) {
