@@ -16,7 +16,9 @@ namespace engine::bt {
 //   float, double: numbers      string: the text as it stands
 //   Vector2/3/4: "x;y;z" (commas work too)
 //   lists: items separated by ';'
-// Objects cannot be written in a file: they come from blackboard entries ({key}).
+// Objects cannot be written in a file: they come from blackboard entries ({key}). A type of the
+// game reads from text through a `std::string Parse(std::string_view, T&)` in its own namespace
+// (found by argument-dependent lookup), for example an enum by its value names.
 namespace literal {
 std::string Parse(std::string_view text, bool& out);
 std::string Parse(std::string_view text, int& out);

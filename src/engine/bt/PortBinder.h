@@ -101,7 +101,8 @@ void PortBinder::Bind(std::string_view name, Port<T>& port, Absent absent, bool 
     return Fail(name,
                 "is an output: name a blackboard entry as {key}, got '" + attribute->value + "'");
   typename Port<T>::Stored value{};
-  std::string why = literal::Parse(attribute->value, value);
+  using literal::Parse;  // and a Parse of the value's own namespace
+  std::string why = Parse(attribute->value, value);
   if (!why.empty()) return Fail(name, std::move(why));
   port.m_literal = std::move(value);
   port.m_entry = nullptr;
@@ -126,7 +127,8 @@ void PortBinder::Setting(std::string_view name, T& value, bool required) {
   std::string key;
   if (IsEntryRef(attribute->value, name, key))
     return Fail(name, "takes a value written in the file, not a blackboard entry");
-  std::string why = literal::Parse(attribute->value, value);
+  using literal::Parse;
+  std::string why = Parse(attribute->value, value);
   if (!why.empty()) Fail(name, std::move(why));
 }
 

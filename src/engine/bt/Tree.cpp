@@ -8,10 +8,21 @@ TaskStatus Tree::Tick(float deltaTime) {
     for (Task* task : m_tasks) task->Awake();
   }
   m_context.deltaTime = deltaTime;
-  return m_root->Tick();
+  m_ticking = true;
+  m_root->Tick();
+  m_ticking = false;
+  if (m_haltRequested) {
+    m_haltRequested = false;
+    m_root->Halt();
+  }
+  return m_root->status();
 }
 
 void Tree::Halt() {
+  if (m_ticking) {
+    m_haltRequested = true;
+    return;
+  }
   m_root->Halt();
 }
 

@@ -23,6 +23,8 @@ class Tree {
   // first. A root that finishes starts anew on the next tick.
   TaskStatus Tick(float deltaTime);
   // Halts every running node (OnEnd on the running tasks); the next tick starts from the root.
+  // Called from within a tick (a task stopping its own tree), it takes effect when the tick
+  // returns, so the task in progress ends once.
   void Halt();
   TaskStatus status() const { return m_root->status(); }
   bool IsRunning() const { return m_root->IsRunning(); }
@@ -59,6 +61,8 @@ class Tree {
   std::string m_source;
   std::string m_id;
   bool m_awoken = false;
+  bool m_ticking = false;
+  bool m_haltRequested = false;
 };
 
 }  // namespace engine::bt

@@ -27,6 +27,19 @@ using engine::bt::BehaviorTree;
 
 constexpr float kDt = 1.0f / 60;
 
+// Stops its own tree from inside its update, as a guide's last step may.
+class StopOwnTree : public engine::bt::Action {
+ public:
+  static inline int updates = 0;
+  static inline int ends = 0;
+  engine::bt::TaskStatus OnUpdate() override {
+    ++updates;
+    gameObject()->GetComponent<BehaviorTree>()->DisableBehavior();
+    return engine::bt::TaskStatus::Running;
+  }
+  void OnEnd() override { ++ends; }
+};
+
 class BehaviorTreeComponentTest : public ::testing::Test {
  protected:
   BehaviorTreeComponentTest() {
@@ -116,6 +129,18 @@ TEST_F(BehaviorTreeComponentTest, EnableDisableAndRestart) {
   c->SetEnabled(true);
   Frames(1);
   EXPECT_EQ(Counter::counts().updates, 3);
+}
+
+TEST_F(BehaviorTreeComponentTest, ATaskStoppingItsOwnTreeEndsOnce) {
+  static const bool registered =
+      engine::bt::TaskFactory::Default().Register<StopOwnTree>("StopOwnTree");
+  ASSERT_TRUE(registered);
+  BehaviorTree* c = AddTree("<Sequence><Counter runFor=\"1\"/><StopOwnTree/></Sequence>");
+  Frames(3);
+  EXPECT_EQ(StopOwnTree::updates, 1);
+  EXPECT_EQ(StopOwnTree::ends, 1);
+  EXPECT_FALSE(c->IsBehaviorEnabled());
+  EXPECT_FALSE(c->tree()->IsRunning());
 }
 
 TEST_F(BehaviorTreeComponentTest, AFinishedTreeStopsUnlessItRestarts) {

@@ -262,3 +262,37 @@ TEST(TaskFactoryTest, RefusesTakenAndBuiltInNamesAndServesOnlyItsOwnTasks) {
 }
 
 }  // namespace
+
+namespace moods {
+
+enum class Mood { Calm, Busy };
+
+// A value type of the game's own, read by name.
+std::string Parse(std::string_view text, Mood& out) {
+  if (text == "Calm" || text == "Busy") {
+    out = text == "Calm" ? Mood::Calm : Mood::Busy;
+    return {};
+  }
+  return "expected Calm or Busy, got '" + std::string(text) + "'";
+}
+
+class Feel : public engine::bt::Action {
+ public:
+  void DeclarePorts(engine::bt::PortBinder& p) override { p.Input("mood", mood); }
+  engine::bt::TaskStatus OnUpdate() override { return engine::bt::TaskStatus::Success; }
+  engine::bt::Port<Mood> mood;
+};
+
+TEST(TreeLoaderTest, ValueTypesOfTheGameParseWithTheirOwnParser) {
+  engine::bt::TaskFactory factory;
+  ASSERT_TRUE(factory.Register<Feel>("Feel"));
+  TreeLoadResult busy = TreeLoader::Parse(OneTree(R"(<Feel mood="Busy"/>)"), "t.xml", factory);
+  ASSERT_TRUE(busy.ok()) << busy.error.ToString();
+  EXPECT_EQ(busy.tree->Find<Feel>("Feel")->mood.get(), Mood::Busy);
+  TreeLoadResult sleepy = TreeLoader::Parse(OneTree(R"(<Feel mood="Sleepy"/>)"), "t.xml", factory);
+  ASSERT_FALSE(sleepy.ok());
+  EXPECT_EQ(sleepy.error.attribute, "mood");
+  EXPECT_EQ(sleepy.error.reason, "expected Calm or Busy, got 'Sleepy'");
+}
+
+}  // namespace moods
