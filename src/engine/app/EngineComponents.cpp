@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/anim/AnimComponents.h"
+#include "engine/bt/BtComponents.h"
 #include "engine/nav/NavComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
@@ -22,6 +23,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   RegisterAnimComponents(registry);
   RegisterRenderComponents(registry);
   RegisterUiComponents(registry);
+  bt::RegisterBtComponents(registry);
 }
 
 }  // namespace engine
