@@ -397,41 +397,60 @@ TEST_F(UnlockPointTest, AnUnlockedAreaHalfRemovesItsPointAtStart) {
 
 // Unlocked points are destroyed at the end of their frame. The registry, the next unlock and the
 // autopilot's reading of the map all still hold them in lists; each must see them as gone.
-TEST_F(UnlockPointTest, DestroyedPointsAreGoneForTheRegistryTheNextUnlockAndTheAutopilot) {
-  UnlockWorld w(dir.path(), {{7, {0, 10}, kFar}, {8, {0, 10}, kFar + engine::Vector3(4, 0, 0)}},
-                {{0, true, kFar + engine::Vector3(0, 0, 8)}});
-  w.normal().AddGold(1000);
-  w.player().StopMove(true);
-  const auto drain = [&](int posId) {
+class DestroyedPointTest : public UnlockPointTest {
+ protected:
+  DestroyedPointTest()
+      : w(dir.path(), {{7, {0, 10}, kFar}, {8, {0, 10}, kFar + engine::Vector3(4, 0, 0)}},
+          {{0, true, kFar + engine::Vector3(0, 0, 8)}}) {
+    w.normal().AddGold(1000);
+    w.player().StopMove(true);
+  }
+
+  // Pays the point off and runs on until its destroy has taken effect.
+  void Unlock(int posId) {
     MapUnLockUiBev* point = w.Point(posId);
     ASSERT_NE(point, nullptr);
     for (int i = 0; i < 100 && !point->IsDeleted(); ++i) point->PlayerStay(w.player(), kStep);
     ASSERT_TRUE(w.unlock().PosIsUnlock(posId));
-    w.RunFrames(2);  // the destroy takes effect
-  };
-  const auto unlockStations = [&] {
+    w.RunFrames(2);
+  }
+
+  std::vector<int> UnlockStations() {
     game::AutopilotWorld world;
     EXPECT_TRUE(game::AutopilotWorldReader::Read(world));
     std::vector<int> ids;
     for (const game::AutopilotStation& s : world.stations)
       if (s.kind == game::AutopilotStation::Kind::UnlockPoint) ids.push_back(s.id);
     return ids;
-  };
-  ASSERT_EQ(unlockStations(), (std::vector<int>{7, 8}));
+  }
 
-  drain(7);
+  UnlockWorld w;
+};
+
+TEST_F(DestroyedPointTest, TheRegistryNoLongerHandsOutAnUnlockedPoint) {
+  Unlock(7);
   EXPECT_EQ(w.map().GetUnLockUi(7), nullptr);
-  EXPECT_EQ(unlockStations(), (std::vector<int>{8}));
-  drain(8);  // walks the registry's points, 7's among them
-  EXPECT_EQ(w.map().GetUnLockUi(8), nullptr);
-  EXPECT_TRUE(unlockStations().empty());
+  EXPECT_NE(w.map().GetUnLockUi(8), nullptr);
+}
+
+TEST_F(DestroyedPointTest, TheNextUnlockWalksPastThePointsAlreadyGone) {
+  Unlock(7);
+  Unlock(8);  // re-initialises the points that depend on 8, walking 7's on the way
+  EXPECT_TRUE(w.unlock().PosIsUnlock(8));
+  EXPECT_EQ(w.Point(8), nullptr);
+}
+
+TEST_F(DestroyedPointTest, TheAutopilotSeesOnlyThePointsLeft) {
+  ASSERT_EQ(UnlockStations(), (std::vector<int>{7, 8}));
+  Unlock(7);
+  EXPECT_EQ(UnlockStations(), (std::vector<int>{8}));
 
   AreaUnlockBev* area = w.AreaPoint(0, true);
   ASSERT_NE(area, nullptr);
   for (int i = 0; i < 500 && !area->IsUnlocking(); ++i) area->PlayerStay(w.player(), kStep);
   ASSERT_TRUE(w.unlock().IsUnlockArea(0, true));
   w.RunFrames(2);
-  EXPECT_EQ(w.AreaPoint(0, true), nullptr);
+  ASSERT_EQ(w.AreaPoint(0, true), nullptr);
   game::AutopilotWorld world;
   EXPECT_TRUE(game::AutopilotWorldReader::Read(world));
   for (const game::AutopilotStation& s : world.stations)
