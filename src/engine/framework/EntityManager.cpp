@@ -14,7 +14,7 @@
 namespace engine {
 
 EntityManager::EntityManager(EventPool& events, Scene& scene, const ComponentRegistry& registry)
-    : m_events(events), m_scene(scene), m_registry(registry) {
+    : m_events(events), m_scene(scene), m_registry(registry), m_prefabs(registry, "a prefab") {
   m_instancesRoot = m_scene.CreateGameObject("Entity Instances");
 }
 
@@ -68,34 +68,11 @@ void EntityManager::QueueShow(PendingShow request) {
   m_pending.push_back(std::move(request));
 }
 
-const Prefab* EntityManager::LoadPrefab(const std::string& assetName, std::string& error) {
-  if (auto it = m_prefabs.find(assetName); it != m_prefabs.end()) return it->second.get();
-  std::filesystem::path file = Paths::ResolveAsset(assetName);
-  if (file.empty()) {
-    error = "asset path '" + assetName + "' does not name a file under the content root";
-    return nullptr;
-  }
-  if (!file.has_extension()) file += ".json";
-  PrefabLoadResult loaded = Prefab::LoadFile(file, m_registry);
-  if (!loaded.ok()) {
-    error = loaded.error.ToString();
-    return nullptr;
-  }
-  if (loaded.prefab->roots().size() != 1) {
-    error = file.string() + ": a prefab holds exactly one root object, this one holds " +
-            std::to_string(loaded.prefab->roots().size());
-    return nullptr;
-  }
-  const Prefab* raw = loaded.prefab.get();
-  m_prefabs.emplace(assetName, std::move(loaded.prefab));
-  return raw;
-}
-
 void EntityManager::CompleteShow(PendingShow& request) {
   m_loadingIds.erase(request.entityId);
   EntityGroup* group = GetEntityGroup(request.groupName);
   std::string error;
-  const Prefab* prefab = LoadPrefab(request.assetName, error);
+  const Prefab* prefab = m_prefabs.Load(request.assetName, error);
   if (!prefab) {
     FireFailure(request, error);
     return;
@@ -349,7 +326,7 @@ void EntityManager::Shutdown() {
   if (m_instancesRoot) Scene::Destroy(m_instancesRoot);
   m_instancesRoot = nullptr;
   m_groups.clear();
-  m_prefabs.clear();
+  m_prefabs.Clear();
 }
 
 }  // namespace engine

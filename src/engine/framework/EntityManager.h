@@ -12,6 +12,7 @@
 #include "engine/framework/EntityGroup.h"
 #include "engine/framework/EntityLogic.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/PrefabCache.h"
 
 namespace engine {
 
@@ -105,7 +106,6 @@ class EntityManager {
 
   void QueueShow(PendingShow request);
   void CompleteShow(PendingShow& request);
-  const Prefab* LoadPrefab(const std::string& assetName, std::string& error);
   void HideLogic(EntityLogic* logic, bool isShutdown, const std::any& userData);
   void Detach(EntityLogic* child, const std::any& userData);
   void RemoveFromShown(EntityLogic* logic);
@@ -121,7 +121,7 @@ class EntityManager {
   std::vector<PendingShow> m_pending;
   std::vector<PendingShow> m_processing;
   std::unordered_set<int> m_loadingIds;
-  std::unordered_map<std::string, std::shared_ptr<const Prefab>> m_prefabs;
+  PrefabCache m_prefabs;
   float m_realTime = 0.0f;
   int m_updating = 0;
   bool m_shownHasHoles = false;

@@ -29,10 +29,7 @@ uint64_t KeyOf(ColliderHandle h) {
 }
 
 std::string PathOf(const GameObject* object) {
-  std::string path = object ? object->name() : std::string("?");
-  for (const GameObject* p = object ? object->parent() : nullptr; p; p = p->parent())
-    path = p->name() + "/" + path;
-  return path;
+  return object ? object->Path() : std::string("?");
 }
 
 Vector3 ScaleOf(const Transform& t) {

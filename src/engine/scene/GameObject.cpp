@@ -5,6 +5,12 @@
 #include "engine/scene/Scene.h"
 
 namespace engine {
+
+std::string GameObject::Path() const {
+  std::string path = m_name;
+  for (const GameObject* p = m_parent; p; p = p->m_parent) path = p->m_name + "/" + path;
+  return path;
+}
 namespace {
 uint64_t g_nextInstanceId = 1;
 }  // namespace

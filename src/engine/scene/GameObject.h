@@ -48,6 +48,8 @@ class GameObject : public Trackable {
   bool IsDestroyed() const { return m_destroyPending; }
 
   GameObject* parent() const { return m_parent; }
+  // Names from the root down ("Map/Area0/Pos12"), as Scene::Find takes them; for messages.
+  std::string Path() const;
   int childCount() const { return static_cast<int>(m_children.size()); }
   GameObject* GetChild(int index) const;
 

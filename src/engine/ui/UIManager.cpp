@@ -27,7 +27,11 @@ void Erase(std::vector<UIFormLogic*>& list, const UIFormLogic* form) {
 
 UIManager::UIManager(EventPool& events, Scene& scene, TweenManager* tweens,
                      const ComponentRegistry& registry)
-    : m_events(events), m_scene(scene), m_tweens(tweens), m_registry(registry) {}
+    : m_events(events),
+      m_scene(scene),
+      m_tweens(tweens),
+      m_registry(registry),
+      m_layouts(registry, "a form layout") {}
 
 UIManager::~UIManager() {
   Shutdown();
@@ -78,36 +82,13 @@ int UIManager::OpenUIForm(const std::string& uiFormAssetName, const std::string&
   return m_serial;
 }
 
-const Prefab* UIManager::LoadLayout(const std::string& assetName, std::string& error) {
-  if (auto it = m_layouts.find(assetName); it != m_layouts.end()) return it->second.get();
-  std::filesystem::path file = Paths::ResolveAsset(assetName);
-  if (file.empty()) {
-    error = "asset path '" + assetName + "' does not name a file under the content root";
-    return nullptr;
-  }
-  if (!file.has_extension()) file += ".json";
-  PrefabLoadResult loaded = Prefab::LoadFile(file, m_registry);
-  if (!loaded.ok()) {
-    error = loaded.error.ToString();
-    return nullptr;
-  }
-  if (loaded.prefab->roots().size() != 1) {
-    error = file.string() + ": a form layout holds exactly one root object, this one holds " +
-            std::to_string(loaded.prefab->roots().size());
-    return nullptr;
-  }
-  const Prefab* raw = loaded.prefab.get();
-  m_layouts.emplace(assetName, std::move(loaded.prefab));
-  return raw;
-}
-
 UIFormLogic* UIManager::Instantiate(const PendingOpen& request, UIGroup& group,
                                     std::string& error) {
   if (UIFormLogic* cached = TakeCached(request.assetName)) {
     cached->transform()->SetParent(group.Root(), false);
     return cached;
   }
-  const Prefab* layout = LoadLayout(request.assetName, error);
+  const Prefab* layout = m_layouts.Load(request.assetName, error);
   if (!layout) return nullptr;
   GameObject* object = m_scene.Instantiate(*layout, group.Root());
   if (!object) {
@@ -370,7 +351,7 @@ void UIManager::Shutdown() {
   m_root = nullptr;
   m_cacheRoot = nullptr;
   m_groups.clear();
-  m_layouts.clear();
+  m_layouts.Clear();
 }
 
 }  // namespace engine

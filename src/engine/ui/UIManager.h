@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/PrefabCache.h"
 #include "engine/ui/UIFormLogic.h"
 #include "engine/ui/UIGroup.h"
 
@@ -104,7 +105,6 @@ class UIManager {
 
   void CompleteOpen(PendingOpen& request);
   UIFormLogic* Instantiate(const PendingOpen& request, UIGroup& group, std::string& error);
-  const Prefab* LoadLayout(const std::string& assetName, std::string& error);
   UIFormLogic* TakeCached(const std::string& assetName);
   void Cache(UIFormLogic* form);
   void TrimCache(int count);
@@ -125,7 +125,7 @@ class UIManager {
   std::vector<PendingOpen> m_pending;
   std::vector<PendingOpen> m_processing;
   std::unordered_map<int, std::string> m_loading;  // serial id -> asset
-  std::unordered_map<std::string, std::shared_ptr<const Prefab>> m_layouts;
+  PrefabCache m_layouts;
   std::vector<UIFormLogic*> m_updating;
   int m_serial = 0;
   int m_capacity = kDefaultInstanceCapacity;

@@ -39,13 +39,6 @@
 namespace game {
 namespace {
 
-std::string ObjectPath(const engine::GameObject* object) {
-  std::string path;
-  for (const engine::GameObject* o = object; o; o = o->parent())
-    path = path.empty() ? o->name() : o->name() + "/" + path;
-  return path;
-}
-
 [[noreturn]] void ContentError(const std::string& what) {
   throw std::runtime_error("Map scene: " + what);
 }
@@ -127,26 +120,24 @@ void MapEntityMgr::IndexScene(MapEntityRoot& root) {
     if (!mark) ContentError("MapEntityRoot.arrEntityMark holds a missing mark");
     if (!table.dicAreaPos().count(mark->posId))
       ContentError(fmt::format("position {} of '{}' has no AreaPos row", mark->posId,
-                               ObjectPath(mark->gameObject())));
+                               mark->gameObject()->Path()));
     if (const auto [it, fresh] = dicMapMark.emplace(mark->posId, mark); !fresh)
       ContentError(fmt::format("posId {} is used by '{}' and '{}'", mark->posId,
-                               ObjectPath(it->second->gameObject()),
-                               ObjectPath(mark->gameObject())));
+                               it->second->gameObject()->Path(), mark->gameObject()->Path()));
     m_markOrder.push_back(mark);
   }
   for (MapUnLockUiBev* point : root.arrMapUnLockUi) {
     if (!point) ContentError("MapEntityRoot.arrMapUnLockUi holds a missing unlock point");
     if (const auto [it, fresh] = dicUnLockUi.emplace(point->targetPosId, point); !fresh)
       ContentError(fmt::format("targetPosId {} is named by '{}' and '{}'", point->targetPosId,
-                               ObjectPath(it->second->gameObject()),
-                               ObjectPath(point->gameObject())));
+                               it->second->gameObject()->Path(), point->gameObject()->Path()));
   }
   arrAreaLockGb.assign(static_cast<size_t>(m_areaCount), {nullptr, nullptr});
   for (MapAreaLockMark* lock : root.arrMapAreaLockMark) {
     if (!lock) ContentError("MapEntityRoot.arrMapAreaLockMark holds a missing lock");
     if (lock->areaIndex < 0 || lock->areaIndex >= m_areaCount)
       ContentError(fmt::format("area lock '{}' names area {}, outside the {} areas",
-                               ObjectPath(lock->gameObject()), lock->areaIndex, m_areaCount));
+                               lock->gameObject()->Path(), lock->areaIndex, m_areaCount));
     arrAreaLockGb[lock->areaIndex][lock->bIsAdv ? 1 : 0] = lock->gameObject();
   }
   for (int area = 0; area < m_areaCount; ++area)

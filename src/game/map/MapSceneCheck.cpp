@@ -16,13 +16,6 @@
 namespace game {
 namespace {
 
-std::string ObjectPath(const engine::GameObject* object) {
-  std::string path;
-  for (const engine::GameObject* o = object; o; o = o->parent())
-    path = path.empty() ? o->name() : o->name() + "/" + path;
-  return path;
-}
-
 class SceneChecker {
  public:
   SceneChecker(const MapEntityRoot& root, const MapSceneCheck::PositionRows& positions,
@@ -50,7 +43,7 @@ class SceneChecker {
         Add("MapEntityRoot.arrEntityMark holds a missing mark");
         continue;
       }
-      const std::string path = ObjectPath(mark->gameObject());
+      const std::string path = mark->gameObject()->Path();
       if (!rows.count(mark->posId))
         Add("position {} of '{}' has no AreaPos row", mark->posId, path);
       if (const auto [it, fresh] = marks.emplace(mark->posId, path); !fresh)
@@ -66,7 +59,7 @@ class SceneChecker {
         continue;
       }
       const int target = point->targetPosId;
-      const std::string path = ObjectPath(point->gameObject());
+      const std::string path = point->gameObject()->Path();
       if (const auto [it, fresh] = targets.emplace(target, path); !fresh)
         Add("targetPosId {} is named by '{}' and '{}'", target, it->second, path);
       if (!rows.count(target))
@@ -84,7 +77,7 @@ class SceneChecker {
         continue;
       }
       if (lock->areaIndex < 0 || lock->areaIndex >= areaCount)
-        Add("area lock '{}' names area {}, outside the {} areas", ObjectPath(lock->gameObject()),
+        Add("area lock '{}' names area {}, outside the {} areas", lock->gameObject()->Path(),
             lock->areaIndex, areaCount);
       else
         halves.emplace(lock->areaIndex, lock->bIsAdv);
@@ -100,7 +93,7 @@ class SceneChecker {
       if (!point) continue;  // the registry skips a missing area unlock point
       if (point->areaIndex < 0 || point->areaIndex >= areaCount)
         Add("area unlock point '{}' names area {}, outside the {} areas",
-            ObjectPath(point->gameObject()), point->areaIndex, areaCount);
+            point->gameObject()->Path(), point->areaIndex, areaCount);
     }
   }
 
