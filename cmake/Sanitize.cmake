@@ -7,7 +7,10 @@ endif()
 
 set(STACKWORKS_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
     -fno-omit-frame-pointer)
-add_compile_options(${STACKWORKS_SANITIZE_FLAGS})
+# -O1 and line tables only (after the build type's -O2 -g, so they win): the instrumented
+# optimiser is what makes this build slow, and these halve its compile time while reports keep
+# every frame's file and line, inlined frames included.
+add_compile_options(${STACKWORKS_SANITIZE_FLAGS} -O1 -g1)
 add_link_options(${STACKWORKS_SANITIZE_FLAGS})
 
 # The run-time options every test gets: leaks fail the test at exit (LeakSanitizer runs inside
