@@ -109,13 +109,16 @@ TEST(SimHalfHour, EndsWithoutErrorOrSanitizerReport) {
 
   const std::string sanitizer = SanitizerReport(run.output);
   EXPECT_TRUE(sanitizer.empty()) << "the sanitizer reported:\n" << sanitizer;
-  EXPECT_EQ(run.signal, 0) << "ended by a signal\n" << Tail(run.output, 4000);
-  EXPECT_EQ(run.status, 0) << Tail(run.output, 4000);
+  EXPECT_EQ(run.signal, 0) << "ended by a signal";
+  EXPECT_EQ(run.status, 0);
   std::ifstream in(report);
   const nlohmann::json parsed = nlohmann::json::parse(in, nullptr, false);
-  ASSERT_FALSE(parsed.is_discarded()) << "no report\n" << Tail(run.output, 4000);
-  EXPECT_NEAR(parsed.value("seconds", 0.0), kSeconds, 0.05) << parsed.dump(2);
-  EXPECT_EQ(parsed.value("errors", -1), 0) << parsed.dump(2);
+  EXPECT_FALSE(parsed.is_discarded()) << "no report";
+  if (!parsed.is_discarded()) {
+    EXPECT_NEAR(parsed.value("seconds", 0.0), kSeconds, 0.05) << parsed.dump(2);
+    EXPECT_EQ(parsed.value("errors", -1), 0) << parsed.dump(2);
+  }
+  if (HasFailure()) ADD_FAILURE() << "the run's last output:\n" << Tail(run.output, 4000);
 }
 
 }  // namespace
