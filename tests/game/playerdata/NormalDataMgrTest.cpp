@@ -111,23 +111,29 @@ TEST_F(NormalDataMgrTest, NoAdsIsStoredWithoutMarkingTheRecordDirty) {
 }
 
 TEST_F(NormalDataMgrTest, DevicePreferencesDefaultToTrueAndAreSavedAtOnce) {
+  // Plain functions rather than member-function pointers: GCC 12 with -fsanitize=undefined
+  // checks the object of `(normal.*p.set)(...)` through a stack slot it fills only when the
+  // pointer names a virtual function, and then reports a misaligned `this` that never was.
   struct Preference {
     const char* key;
-    bool (game::NormalDataMgr::*get)() const;
-    void (game::NormalDataMgr::*set)(bool);
+    bool (*get)(const game::NormalDataMgr&);
+    void (*set)(game::NormalDataMgr&, bool);
   };
   const Preference preferences[] = {
-      {"IsShowJoyStick", &game::NormalDataMgr::IsShowJoyStick,
-       &game::NormalDataMgr::IsShowJoyStick},
-      {"IsEnableShake", &game::NormalDataMgr::IsEnableShake, &game::NormalDataMgr::IsEnableShake},
-      {"IsEnableMusic", &game::NormalDataMgr::IsEnableMusic, &game::NormalDataMgr::IsEnableMusic},
-      {"IsEnableSound", &game::NormalDataMgr::IsEnableSound, &game::NormalDataMgr::IsEnableSound},
+      {"IsShowJoyStick", [](const game::NormalDataMgr& m) { return m.IsShowJoyStick(); },
+       [](game::NormalDataMgr& m, bool v) { m.IsShowJoyStick(v); }},
+      {"IsEnableShake", [](const game::NormalDataMgr& m) { return m.IsEnableShake(); },
+       [](game::NormalDataMgr& m, bool v) { m.IsEnableShake(v); }},
+      {"IsEnableMusic", [](const game::NormalDataMgr& m) { return m.IsEnableMusic(); },
+       [](game::NormalDataMgr& m, bool v) { m.IsEnableMusic(v); }},
+      {"IsEnableSound", [](const game::NormalDataMgr& m) { return m.IsEnableSound(); },
+       [](game::NormalDataMgr& m, bool v) { m.IsEnableSound(v); }},
   };
   for (const Preference& p : preferences) {
     SCOPED_TRACE(p.key);
-    EXPECT_TRUE((normal.*p.get)());
-    (normal.*p.set)(false);
-    EXPECT_FALSE((normal.*p.get)());
+    EXPECT_TRUE(p.get(normal));
+    p.set(normal, false);
+    EXPECT_FALSE(p.get(normal));
     EXPECT_EQ(world.settings().PendingCount(), 0u) << "not saved at once";
     // Another connection sees the committed value.
     engine::DeviceDatabase other(dir.path());
