@@ -2,10 +2,6 @@
 // of this build. In a sanitized build the game runs under AddressSanitizer and
 // UndefinedBehaviorSanitizer, so a dangling object, a leak or undefined behaviour anywhere in
 // the game's loop over that stretch fails the test with the sanitizer's report.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -19,60 +15,15 @@
 #include <string_view>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kSeconds = 1800;
-
-struct Outcome {
-  int status = -1;  // exit status; -1 when it did not run or ended by a signal
-  int signal = 0;
-  std::string output;
-};
-
-// Runs `args` with standard output and error in `logFile`, `extraEnv` ("NAME=value") replacing
-// inherited variables of the same name.
-Outcome RunToExit(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-                  const fs::path& logFile) {
-  std::vector<std::string> env(extraEnv);
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string_view entry(*e);
-    bool replaced = false;
-    for (const std::string& x : extraEnv)
-      replaced = replaced || entry.substr(0, x.find('=') + 1) == x.substr(0, x.find('=') + 1);
-    if (!replaced) env.emplace_back(entry);
-  }
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logFile.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  Outcome outcome;
-  int status = 0;
-  if (spawned == 0 && waitpid(pid, &status, 0) == pid) {
-    if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
-  }
-  std::ifstream in(logFile, std::ios::binary);
-  outcome.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return outcome;
-}
 
 // The first sanitizer report in `output` with the lines after it (its first stack frames), or
 // an empty string when there is none.
@@ -102,7 +53,7 @@ TEST(SimHalfHour, EndsWithoutErrorOrSanitizerReport) {
   const fs::path report = dir / "report.json";
   const std::string url =
       "http://127.0.0.1:" + std::to_string(testsupport::LoopbackServer::UnusedPort()) + "/plimo/";
-  const Outcome run = RunToExit(
+  const testsupport::ChildOutcome run = testsupport::RunToExit(
       {STACKWORKS_EXE, "sim", "--seconds", std::to_string(kSeconds), "--seed", "1", "--report",
        report.string(), "--data-dir", (dir / "data").string()},
       {"STACKWORKS_SERVICE_URL=" + url, "STACKWORKS_SERVICE_URL2=" + url}, dir / "sim.log");

@@ -1,12 +1,9 @@
 // Runs `stackworks sim` as a child process on fresh data directories and checks what a whole
 // headless game played by the autopilot leaves behind: the report and the stored save record.
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,13 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The command's exit status (-1 when it did not run or did not exit normally), its output in
+// `logFile`.
+int RunCommand(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+               const fs::path& logFile) {
+  return testsupport::RunToExit(args, extraEnv, logFile).status;
+}
 
 fs::path StackworksExe() {
   return fs::path(STACKWORKS_BINARY_DIR) / "src" / "apps" / "stackworks";
@@ -47,39 +50,6 @@ int ClosedPort() {
   const int port = ntohs(addr.sin_port);
   close(fd);
   return port;
-}
-
-// Runs the command with its output in `logFile`; returns its exit status (-1 when it did not
-// run or did not exit normally).
-int RunCommand(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-               const fs::path& logFile) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> envStore(extraEnv);
-  for (char** e = environ; *e; ++e) {
-    const std::string entry(*e);
-    bool overridden = false;
-    for (const std::string& x : extraEnv)
-      if (entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) overridden = true;
-    if (!overridden) envStore.push_back(entry);
-  }
-  std::vector<char*> envp;
-  for (const std::string& e : envStore) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logFile.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
 }
 
 std::string ReadText(const fs::path& file) {
