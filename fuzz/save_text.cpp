@@ -7,12 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/app/EngineServices.h"
-#include "engine/framework/DeviceDatabase.h"
-#include "engine/framework/EventPool.h"
-#include "engine/framework/KeyValueStore.h"
 #include "engine/framework/ResourceManager.h"
-#include "engine/framework/SettingStore.h"
 #include "game/datatable/DTAreaInfo.h"
 #include "game/datatable/DataTableComponent.h"
 #include "game/playerdata/BuffDataMgr.h"
@@ -27,22 +22,13 @@
 namespace {
 
 // The engine pieces the save code talks to, on a real device.db in the scratch directory.
-struct World {
-  engine::DeviceDatabase db{fuzzsupport::ScratchDir()};
-  engine::KeyValueStore kv{db};
-  engine::SettingStore settings{db};
-  engine::EventPool events;
+struct World : fuzzsupport::DeviceWorld {
   engine::ResourceManager resources;
   game::DataTableComponent tables{resources, events};
 
   World() {
     if (!fuzzsupport::LoadTableAndReadAll(tables, fuzzsupport::ShippedTable()))
       fuzzsupport::Fail("the shipped table is refused");
-    engine::EngineServices services;
-    services.event = &events;
-    services.setting = &settings;
-    services.keyValues = &kv;
-    game::GameEntry::InitBuiltinComponents(services);
   }
 };
 

@@ -6,12 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/app/EngineServices.h"
-#include "engine/framework/DeviceDatabase.h"
-#include "engine/framework/EventPool.h"
-#include "engine/framework/KeyValueStore.h"
 #include "engine/framework/Localization.h"
-#include "engine/framework/SettingStore.h"
 #include "game/backend/Globe.h"
 #include "game/procedure/GameEntry.h"
 #include "game/procedure/ProcedureLaunch.h"
@@ -19,20 +14,7 @@
 
 namespace {
 
-struct World {
-  engine::DeviceDatabase db{fuzzsupport::ScratchDir()};
-  engine::KeyValueStore kv{db};
-  engine::SettingStore settings{db};
-  engine::EventPool events;
-
-  World() {
-    engine::EngineServices services;
-    services.event = &events;
-    services.setting = &settings;
-    services.keyValues = &kv;
-    game::GameEntry::InitBuiltinComponents(services);
-  }
-};
+using World = fuzzsupport::DeviceWorld;
 
 World& TheWorld() {
   static World* world = new World;  // lives for the process, like the game's

@@ -9,6 +9,7 @@
 #include <google/protobuf/stubs/logging.h>
 #include <unistd.h>
 
+#include "engine/app/EngineServices.h"
 #include "engine/core/Log.h"
 #include "game/datatable/DTAreaInfo.h"
 #include "game/datatable/DTAreaPos.h"
@@ -19,6 +20,7 @@
 #include "game/datatable/DTPlayer.h"
 #include "game/datatable/DataTableComponent.h"
 #include "game/datatable/TableTool.h"
+#include "game/procedure/GameEntry.h"
 
 namespace fuzzsupport {
 
@@ -138,6 +140,14 @@ void Fail(const std::string& what) {
   std::fprintf(stderr, "fuzz target: %s\n", what.c_str());
   std::fflush(stderr);
   std::abort();
+}
+
+DeviceWorld::DeviceWorld() {
+  engine::EngineServices services;
+  services.event = &events;
+  services.setting = &settings;
+  services.keyValues = &kv;
+  game::GameEntry::InitBuiltinComponents(services);
 }
 
 }  // namespace fuzzsupport

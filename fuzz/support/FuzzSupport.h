@@ -7,6 +7,10 @@
 #include <string_view>
 
 #include "PbDataTable.pb.h"
+#include "engine/framework/DeviceDatabase.h"
+#include "engine/framework/EventPool.h"
+#include "engine/framework/KeyValueStore.h"
+#include "engine/framework/SettingStore.h"
 
 namespace fuzzsupport {
 
@@ -30,6 +34,16 @@ const std::filesystem::path& ScratchDir();
 // A broken promise of the code under test (not a refused input): prints `what` and aborts, so
 // that libFuzzer keeps the input as a crash.
 [[noreturn]] void Fail(const std::string& what);
+
+// The device stores and the event pool the game's managers talk to, on a real device.db in
+// the scratch directory, handed to GameEntry as the game's built-in components.
+struct DeviceWorld {
+  DeviceWorld();
+  engine::DeviceDatabase db{ScratchDir()};
+  engine::KeyValueStore kv{db};
+  engine::SettingStore settings{db};
+  engine::EventPool events;
+};
 
 }  // namespace fuzzsupport
 

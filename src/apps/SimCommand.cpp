@@ -62,7 +62,6 @@ Progress ReadProgress() {
 // When each position and area half opened, in game seconds (the pacing the content aims at).
 struct Milestones {
   nlohmann::json times = nlohmann::json::array();
-  nlohmann::json areaTimes = nlohmann::json::array();
   int positions = 0;
   int areas = 0;
 
@@ -80,12 +79,17 @@ struct Milestones {
     for (int area = 0; area < unlock.BigAreaCount(); ++area)
       for (bool adv : {false, true})
         if (unlock.IsUnlockArea(area, adv)) {
-          if (++opened > areas) {
-            times.push_back({{"area", area}, {"adv", adv}, {"seconds", now}});
-            areaTimes.push_back({{"area", area}, {"adv", adv}, {"seconds", now}});
-          }
+          if (++opened > areas) times.push_back({{"area", area}, {"adv", adv}, {"seconds", now}});
         }
     areas = std::max(areas, opened);
+  }
+
+  // The area halves' entries of `times`.
+  nlohmann::json AreaTimes() const {
+    nlohmann::json out = nlohmann::json::array();
+    for (const nlohmann::json& t : times)
+      if (t.contains("area")) out.push_back(t);
+    return out;
   }
 };
 
@@ -188,7 +192,7 @@ int RunSim(const SimOptions& o) {
   report["areaUnlocks"] = end.areaUnlocks;
   report["errors"] = engine::Log::ErrorCount();
   report["unlockTimes"] = milestones.times;
-  report["areaOpenTimes"] = milestones.areaTimes;
+  report["areaOpenTimes"] = milestones.AreaTimes();
   report["timeline"] = TimelineJson(timeline);
   report["procedure"] = reached;
   report["autopilot"] = {{"goalsChosen", autopilot.GoalsChosen()},

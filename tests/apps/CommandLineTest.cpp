@@ -16,11 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 extern char** environ;
 
 namespace {
+
+using testsupport::ReadText;
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -30,13 +33,6 @@ struct Outcome {
   std::string out;
   std::string err;
 };
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The command with `args`, its output captured in files of `dir`.
 Outcome RunStackworks(const std::vector<std::string>& args, const fs::path& dir) {

@@ -17,6 +17,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "support/FileText.h"
 #include "support/ServiceLauncher.h"
 #include "support/TempDir.h"
 
@@ -25,15 +26,12 @@ using ::testing::Not;
 
 namespace {
 
+using testsupport::ReadText;
+
 namespace fs = std::filesystem;
 
 // The quit wait when the device sets none.
 constexpr double kDefaultQuitWaitSeconds = 2.0;
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 int CountOf(const std::string& text, const std::string& part) {
   int count = 0;

@@ -5,9 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <string_view>
+
+#include "support/FileText.h"
 
 extern char** environ;
 
@@ -53,8 +53,7 @@ ChildOutcome RunToExit(const std::vector<std::string>& args,
     if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
   }
-  std::ifstream in(logFile, std::ios::binary);
-  outcome.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  outcome.output = ReadText(logFile);
   return outcome;
 }
 

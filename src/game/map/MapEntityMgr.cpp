@@ -114,37 +114,17 @@ void MapEntityMgr::Init() {
   m_subscribed = true;
 }
 
+// The scene has passed MapSceneCheck: every entry exists, posIds and targets are unique and
+// every area half has its lock.
 void MapEntityMgr::IndexScene(MapEntityRoot& root) {
-  const DTAreaPos& table = *DTAreaPos::Instance();
   for (MapEntityMark* mark : root.arrEntityMark) {
-    if (!mark) ContentError("MapEntityRoot.arrEntityMark holds a missing mark");
-    if (!table.dicAreaPos().count(mark->posId))
-      ContentError(fmt::format("position {} of '{}' has no AreaPos row", mark->posId,
-                               mark->gameObject()->Path()));
-    if (const auto [it, fresh] = dicMapMark.emplace(mark->posId, mark); !fresh)
-      ContentError(fmt::format("posId {} is used by '{}' and '{}'", mark->posId,
-                               it->second->gameObject()->Path(), mark->gameObject()->Path()));
+    dicMapMark.emplace(mark->posId, mark);
     m_markOrder.push_back(mark);
   }
-  for (MapUnLockUiBev* point : root.arrMapUnLockUi) {
-    if (!point) ContentError("MapEntityRoot.arrMapUnLockUi holds a missing unlock point");
-    if (const auto [it, fresh] = dicUnLockUi.emplace(point->targetPosId, point); !fresh)
-      ContentError(fmt::format("targetPosId {} is named by '{}' and '{}'", point->targetPosId,
-                               it->second->gameObject()->Path(), point->gameObject()->Path()));
-  }
+  for (MapUnLockUiBev* point : root.arrMapUnLockUi) dicUnLockUi.emplace(point->targetPosId, point);
   arrAreaLockGb.assign(static_cast<size_t>(m_areaCount), {nullptr, nullptr});
-  for (MapAreaLockMark* lock : root.arrMapAreaLockMark) {
-    if (!lock) ContentError("MapEntityRoot.arrMapAreaLockMark holds a missing lock");
-    if (lock->areaIndex < 0 || lock->areaIndex >= m_areaCount)
-      ContentError(fmt::format("area lock '{}' names area {}, outside the {} areas",
-                               lock->gameObject()->Path(), lock->areaIndex, m_areaCount));
+  for (MapAreaLockMark* lock : root.arrMapAreaLockMark)
     arrAreaLockGb[lock->areaIndex][lock->bIsAdv ? 1 : 0] = lock->gameObject();
-  }
-  for (int area = 0; area < m_areaCount; ++area)
-    for (int half = 0; half < 2; ++half)
-      if (!arrAreaLockGb[area][half])
-        ContentError(fmt::format("area {} has no {} lock object (MapAreaLockMark)", area,
-                                 half ? "advanced" : "normal"));
 }
 
 void MapEntityMgr::InitMapEntity() {

@@ -17,6 +17,7 @@
 #include "engine/framework/SettingStore.h"
 #include "engine/host/LocalAnalyticsSdk.h"
 #include "engine/net/HttpClient.h"
+#include "support/FileText.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 
@@ -30,17 +31,14 @@ using testsupport::LoopbackServer;
 
 namespace {
 
+using testsupport::ReadText;
+
 engine::ApplicationOptions Options(const testsupport::TempDir& dir) {
   engine::ApplicationOptions o;
   o.dataDir = dir.path();
   o.contentRoot = dir.path();
   o.consoleLog = false;
   return o;
-}
-
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string LogText() {

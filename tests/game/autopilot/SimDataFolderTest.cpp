@@ -19,21 +19,19 @@
 #include <thread>
 #include <vector>
 
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 extern char** environ;
 
 namespace {
 
+using testsupport::ReadText;
+
 namespace fs = std::filesystem;
 
 fs::path StackworksExe() {
   return fs::path(STACKWORKS_BINARY_DIR) / "src" / "apps" / "stackworks";
-}
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 int CountOf(const std::string& text, const std::string& what) {

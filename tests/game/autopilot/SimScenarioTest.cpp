@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 namespace {
+
+using testsupport::ReadText;
 
 namespace fs = std::filesystem;
 
@@ -50,11 +53,6 @@ int ClosedPort() {
   const int port = ntohs(addr.sin_port);
   close(fd);
   return port;
-}
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The stored save record: the "playerData" entry of the engine key-value store.

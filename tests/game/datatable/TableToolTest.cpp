@@ -17,6 +17,7 @@
 
 #include "ShippedTable.h"
 #include "game/datatable/TableTool.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 using game::TableTool;
@@ -27,16 +28,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::ReadText;
+
 void WriteText(const fs::path& file, const std::string& text) {
   std::ofstream out(file, std::ios::binary);
   out << text;
-}
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 class TableToolTest : public ::testing::Test {
