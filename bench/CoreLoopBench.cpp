@@ -3,64 +3,19 @@
 // workshop. Reports the time per frame and every operator new per frame (target: none).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <new>
-#include <optional>
-
-#include "engine/app/Application.h"
-#include "engine/app/HeadlessDriver.h"
-#include "engine/core/Log.h"
-#include "engine/core/Paths.h"
-#include "game/backend/ClientConfig.h"
 #include "game/player/GamePlayMgr.h"
-#include "game/procedure/GameLauncher.h"
-#include "game/procedure/ProcedureTestGame.h"
+#include "support/HeadlessGame.h"
 #include "support/alloc/AllocationCounter.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The content root the build writes, beside the benchmark executable.
-fs::path ContentRoot() {
-  for (fs::path dir = engine::Paths::ExecutableDir(); !dir.empty(); dir = dir.parent_path()) {
-    if (fs::is_directory(dir / "content" / "config")) return dir / "content";
-    if (dir == dir.parent_path()) break;
-  }
-  return "content";
-}
-
 void BM_CoreLoopFrame(benchmark::State& state) {
-  const fs::path dataDir = fs::temp_directory_path() / "stackworks-bench-coreloop";
-  std::error_code ec;
-  fs::remove_all(dataDir, ec);
-  engine::ApplicationOptions options;
-  options.dataDir = dataDir;
-  options.contentRoot = ContentRoot();
-  options.consoleLog = false;
-  options.seed = 1;
-  auto app = std::make_unique<engine::Application>(options);
-  engine::Log::SetEngineLogEnabled(false);
-  game::GameLaunchOptions launch;
-  // No service: the client's requests fail at once on a closed loopback port.
-  launch.clientConfig = game::ClientConfig::Load(
-      ContentRoot() / "config" / "client.json", [](const char* name) -> std::optional<std::string> {
-        const std::string variable = name;
-        if (variable == game::ClientConfig::kServiceUrlEnv ||
-            variable == game::ClientConfig::kServiceUrl2Env)
-          return std::string("http://127.0.0.1:9/plimo/");
-        return std::nullopt;
-      });
-  auto launcher = std::make_unique<game::GameLauncher>(*app, std::move(launch));
-  engine::HeadlessDriver driver(*app);
-  for (int i = 0; i < 60 * 30 && !launcher->IsIn<game::ProcedureTestGame>(); ++i)
-    driver.RunFrames(1);
-  if (!launcher->IsIn<game::ProcedureTestGame>()) {
+  benchsupport::HeadlessGame game("coreloop");
+  if (!game.Started()) {
     state.SkipWithError("the game did not start");
     return;
   }
+  engine::HeadlessDriver& driver = game.Driver();
   // A minute of play fills the machines; the player then walks to and fro.
   driver.RunFrames(60 * 60);
   int frame = 0;
@@ -83,9 +38,6 @@ void BM_CoreLoopFrame(benchmark::State& state) {
   const long allocations = AllocationCounter::Stop();
   state.counters["allocs_per_frame"] =
       benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(frames));
-  launcher.reset();
-  app.reset();
-  fs::remove_all(dataDir, ec);
 }
 BENCHMARK(BM_CoreLoopFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 

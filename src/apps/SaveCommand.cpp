@@ -21,6 +21,8 @@
 #include "engine/framework/DataDirLock.h"
 #include "engine/framework/DeviceDatabase.h"
 #include "engine/framework/KeyValueStore.h"
+#include "game/datatable/TableTool.h"
+#include "game/playerdata/LateGameRecord.h"
 #include "game/playerdata/PlayerDataMgr.h"
 #include "game/playerdata/PlayerDataText.h"
 
@@ -212,6 +214,29 @@ int RunEncode(const EncodeOptions& o) {
   });
 }
 
+struct LateGameOptions {
+  std::optional<std::string> table;
+  std::optional<std::string> intoDataDir;
+};
+
+int RunLateGame(const LateGameOptions& o) {
+  return Run("late-game", [&] {
+    const std::filesystem::path tableFile =
+        o.table ? std::filesystem::path(*o.table)
+                : engine::Paths::ContentRoot() / "DataTable" / "all.bytes";
+    ConfigPB::Table table;
+    std::string error;
+    if (!game::TableTool::ReadTableFile(tableFile, &table, &error)) throw SaveCommandError{error};
+    Msg::PlayerData record;
+    if (!game::LateGameRecord::Build(table, record, &error))
+      throw SaveCommandError{"'" + tableFile.string() + "' gives no late-game record: " + error};
+    if (o.intoDataDir)
+      WriteIntoDataDir(game::PlayerDataText::Encode(record), *o.intoDataDir);
+    else
+      std::cout << ToJson(record);
+  });
+}
+
 }  // namespace
 
 void AddSaveCommand(CLI::App& app) {
@@ -234,6 +259,18 @@ void AddSaveCommand(CLI::App& app) {
                   "Write the record under \"playerData\" in this directory's device.db")
       ->check(NotEmpty("data directory"));
   enc->callback([encode] { CommandResult() = RunEncode(*encode); });
+
+  auto late = std::make_shared<LateGameOptions>();
+  CLI::App* lg = save->add_subcommand(
+      "late-game",
+      "Make the record of a finished map (every position and area open, every buff at its last "
+      "level): print it as JSON or store it in a data directory");
+  lg->add_option("--table", late->table, "The binary table (default: the content's all.bytes)")
+      ->check(NotEmpty("table file"));
+  lg->add_option("--into-data-dir", late->intoDataDir,
+                 "Write the record under \"playerData\" in this directory's device.db")
+      ->check(NotEmpty("data directory"));
+  lg->callback([late] { CommandResult() = RunLateGame(*late); });
 }
 
 }  // namespace apps

@@ -1,0 +1,76 @@
+// A steady frame of the finished map: every position of the three areas open, every buff at its
+// last level (the late-game record of the shipped table), three minutes played first so that
+// piles and stacks fill, the player walking to and fro. Reports the median and 99th percentile
+// of the logic time per frame and every operator new per frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "game/datatable/TableTool.h"
+#include "game/player/GamePlayMgr.h"
+#include "game/playerdata/LateGameRecord.h"
+#include "game/playerdata/PlayerDataText.h"
+#include "support/BenchSupport.h"
+#include "support/HeadlessGame.h"
+#include "support/alloc/AllocationCounter.h"
+
+namespace {
+
+std::string LateGameText(std::string* error) {
+  ConfigPB::Table table;
+  if (!game::TableTool::ReadTableFile(benchsupport::ContentRoot() / "DataTable" / "all.bytes",
+                                      &table, error))
+    return {};
+  Msg::PlayerData record;
+  if (!game::LateGameRecord::Build(table, record, error)) return {};
+  return game::PlayerDataText::Encode(record);
+}
+
+void BM_LateGameFrame(benchmark::State& state) {
+  std::string error;
+  const std::string text = LateGameText(&error);
+  if (text.empty()) {
+    state.SkipWithError(("no late-game record: " + error).c_str());
+    return;
+  }
+  benchsupport::HeadlessGame game("lategame", text);
+  if (!game.Started()) {
+    state.SkipWithError("the game did not start");
+    return;
+  }
+  engine::HeadlessDriver& driver = game.Driver();
+  int frame = 0;
+  auto walk = [&] {
+    if (game::GamePlayMgr* play = game::GamePlayMgr::Instance())
+      play->RefreshPlayerMoveDir((frame++ / 120) % 2 == 0 ? engine::Vector2(1, 0)
+                                                          : engine::Vector2(-1, 0));
+  };
+  for (int i = 0; i < 60 * 180; ++i) {
+    walk();
+    driver.RunFrames(1);
+  }
+  std::vector<double> micros;
+  micros.reserve(static_cast<size_t>(state.max_iterations));
+  AllocationCounter::Start();
+  for (auto _ : state) {
+    walk();
+    const auto start = std::chrono::steady_clock::now();
+    driver.RunFrames(1);
+    micros.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  const long allocations = AllocationCounter::Stop();
+  const double frames = static_cast<double>(micros.size());
+  std::vector<double> sorted = micros;
+  std::sort(sorted.begin(), sorted.end());
+  state.counters["median_us"] = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+  state.counters["p99_us"] = benchsupport::Percentile99(micros);
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
+}
+BENCHMARK(BM_LateGameFrame)->Unit(benchmark::kMicrosecond)->Iterations(6000);
+
+}  // namespace
