@@ -25,7 +25,19 @@ if(STACKWORKS_TABLE_SOURCES)
     DEPENDS ${STACKWORKS_TABLE_SOURCES} ${PROJECT_SOURCE_DIR}/content/Scenes/Game.json stackworks
     COMMENT "Compiling the configuration table"
     VERBATIM)
-  add_custom_target(content_tables ALL DEPENDS ${STACKWORKS_TABLE_BYTES})
+  # The map's navigation mesh, baked once per content build the way the game bakes it at load;
+  # a launch loads it (and bakes at load instead when the file is missing or stale).
+  file(GLOB_RECURSE STACKWORKS_SCENE_SOURCES CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/content/Scenes/*.json ${PROJECT_SOURCE_DIR}/content/Res/*.json)
+  set(STACKWORKS_NAV_MESH ${STACKWORKS_CONTENT_DIR}/Nav/Game.navmesh)
+  add_custom_command(
+    OUTPUT ${STACKWORKS_NAV_MESH}
+    COMMAND $<TARGET_FILE:stackworks> nav bake --out ${STACKWORKS_CONTENT_DIR}/Nav
+            --content-dir ${STACKWORKS_CONTENT_DIR}
+    DEPENDS ${STACKWORKS_TABLE_BYTES} ${STACKWORKS_SCENE_SOURCES} stackworks
+    COMMENT "Baking the map's navigation mesh"
+    VERBATIM)
+  add_custom_target(content_tables ALL DEPENDS ${STACKWORKS_TABLE_BYTES} ${STACKWORKS_NAV_MESH})
 
   # Run at the end of the top-level directory, once the targets below exist: `stackworks`
   # builds before the table, and the table tests read the compiled file.

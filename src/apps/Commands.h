@@ -19,6 +19,7 @@ void AddPlayCommand(CLI::App& app);
 void AddTableCommand(CLI::App& app);
 void AddSaveCommand(CLI::App& app);
 void AddSimCommand(CLI::App& app);
+void AddNavCommand(CLI::App& app);
 
 // Locks the data folder a game command will use (`dataDirOption`, else the default) for this
 // process. Null, with one line on stderr naming the holder, when another process has it: the

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   apps::AddTableCommand(app);
   apps::AddSaveCommand(app);
   apps::AddSimCommand(app);
+  apps::AddNavCommand(app);
   // CLI11 alone answers an unknown command with "A subcommand is required".
   if (const std::string unknown = apps::UnknownSubcommand(app, argc, argv); !unknown.empty()) {
     std::cerr << unknown << "\n";

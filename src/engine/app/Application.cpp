@@ -91,6 +91,8 @@ Application::Application(ApplicationOptions options) : m_options(std::move(optio
   RegisterEngineComponents(ComponentRegistry::Default());
   p.physics = std::make_unique<PhysicsSystem>();
   p.nav = std::make_unique<NavSystem>();
+  // Meshes baked with the content build (`stackworks nav bake`); a stale one is baked again.
+  p.nav->SetBakedMeshDir(Paths::ContentRoot() / "Nav");
   p.scenes = std::make_unique<SceneManager>(*p.events);
   p.entities = std::make_unique<EntityManager>(*p.events, p.scenes->PersistentScene());
   p.ui = std::make_unique<UIManager>(*p.events, p.scenes->PersistentScene(), p.tweens.get());

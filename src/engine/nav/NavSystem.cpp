@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "engine/core/Log.h"
+#include "engine/nav/NavBakeCache.h"
 #include "engine/nav/NavFloor.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -82,11 +83,17 @@ bool NavSystem::Bake(const Scene& scene, std::string* error) {
   std::string why;
   if (input.floorBoxes.empty()) {
     why = "no enabled NavFloor on an active object";
-  } else if (Bake(input, &why)) {
-    Log::EngineInfo("navigation mesh of scene '{}': {} floor boxes, {} obstacles, {} polygons",
-                    scene.name(), input.floorBoxes.size(), input.obstacles.size(),
-                    m_mesh->Info().polygonCount);
-    return true;
+  } else {
+    const std::uint64_t key = NavBakeCache::Key(input, m_buildSettings);
+    if (LoadBaked(scene.name(), key)) return true;
+    if (Bake(input, &why)) {
+      m_meshScene = scene.name();
+      m_meshKey = key;
+      Log::EngineInfo("navigation mesh of scene '{}': {} floor boxes, {} obstacles, {} polygons",
+                      scene.name(), input.floorBoxes.size(), input.obstacles.size(),
+                      m_mesh->Info().polygonCount);
+      return true;
+    }
   }
   why = "scene '" + scene.name() + "': cannot bake the navigation mesh: " + why;
   Log::EngineError("{}", why);
@@ -94,8 +101,32 @@ bool NavSystem::Bake(const Scene& scene, std::string* error) {
   return false;
 }
 
+bool NavSystem::LoadBaked(const std::string& sceneName, std::uint64_t key) {
+  if (m_bakedMeshDir.empty()) return false;
+  NavMeshResult loaded = NavBakeCache::Load(NavBakeCache::FileFor(m_bakedMeshDir, sceneName), key);
+  std::string why = loaded.error;
+  if (loaded.mesh && Install(std::move(loaded), &why)) {
+    m_meshScene = sceneName;
+    m_meshKey = key;
+    m_loadedFromFile = true;
+    Log::EngineInfo("navigation mesh of scene '{}' loaded from the content build ({} polygons)",
+                    sceneName, m_mesh->Info().polygonCount);
+    return true;
+  }
+  // Not an error: the bake at load gives the same mesh, only later.
+  Log::EngineInfo("navigation mesh of scene '{}': baking at load ({})", sceneName, why);
+  return false;
+}
+
 bool NavSystem::Bake(const NavBuildInput& input, std::string* error) {
-  NavMeshResult result = NavMeshBuilder::Build(input, m_buildSettings);
+  if (!Install(NavMeshBuilder::Build(input, m_buildSettings), error)) return false;
+  m_meshScene.clear();
+  m_meshKey = 0;
+  m_loadedFromFile = false;
+  return true;
+}
+
+bool NavSystem::Install(NavMeshResult result, std::string* error) {
   if (!result.mesh) {
     if (error) *error = result.error;
     return false;
@@ -118,6 +149,14 @@ bool NavSystem::Bake(const NavBuildInput& input, std::string* error) {
   m_crowd = std::move(crowd);
   for (NavMeshAgent* a : m_agents) Join(*a);
   return true;
+}
+
+bool NavSystem::WriteBakedMesh(const std::filesystem::path& dir, std::string* error) const {
+  if (!m_mesh || m_meshScene.empty()) {
+    if (error) *error = "no navigation mesh of a scene is loaded";
+    return false;
+  }
+  return NavBakeCache::Write(NavBakeCache::FileFor(dir, m_meshScene), m_meshKey, *m_mesh, error);
 }
 
 // ---- agents ---------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,11 +10,11 @@
 #include "engine/nav/NavBuildInput.h"
 #include "engine/nav/NavBuildSettings.h"
 #include "engine/nav/NavCrowd.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/nav/NavQuery.h"
 
 namespace engine {
 
-class NavMesh;
 class NavMeshAgent;
 class Scene;
 
@@ -40,6 +42,16 @@ class NavSystem {
   // a Recast fault) the current mesh stays and `error` says why, naming the scene.
   bool Bake(const Scene& scene, std::string* error = nullptr);
   bool Bake(const NavBuildInput& input, std::string* error = nullptr);
+
+  // Where meshes baked ahead of time are looked for (the content build's Nav folder). A scene
+  // whose file there was baked from the same geometry and settings loads it instead of baking;
+  // a missing or stale file falls back to the bake. Empty (the default): always bake.
+  void SetBakedMeshDir(std::filesystem::path dir) { m_bakedMeshDir = std::move(dir); }
+  // Writes the current mesh, stamped with the key of what it was made from, as the baked file
+  // of the scene it was made for into `dir`. False with a reason when there is no scene mesh.
+  bool WriteBakedMesh(const std::filesystem::path& dir, std::string* error = nullptr) const;
+  // Whether the current mesh came from a baked file rather than a bake at load.
+  bool MeshLoadedFromFile() const { return m_loadedFromFile; }
   bool HasMesh() const { return m_mesh != nullptr; }
   const NavMesh* Mesh() const { return m_mesh.get(); }
   // Null while there is no mesh.
@@ -59,6 +71,9 @@ class NavSystem {
  private:
   friend class NavMeshAgent;
 
+  bool Install(NavMeshResult result, std::string* error);
+  bool LoadBaked(const std::string& sceneName, std::uint64_t key);
+
   void AddAgent(NavMeshAgent& agent);
   void RemoveAgent(NavMeshAgent& agent);
   void Join(NavMeshAgent& agent);
@@ -74,6 +89,12 @@ class NavSystem {
   std::unique_ptr<NavQuery> m_query;
   std::unique_ptr<NavCrowd> m_crowd;
   std::vector<NavMeshAgent*> m_agents;
+  std::filesystem::path m_bakedMeshDir;
+  // What the current mesh was made for: its scene and the key of its input (none for a mesh
+  // baked from a bare input).
+  std::string m_meshScene;
+  std::uint64_t m_meshKey = 0;
+  bool m_loadedFromFile = false;
 };
 
 }  // namespace engine

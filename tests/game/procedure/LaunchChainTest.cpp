@@ -21,6 +21,7 @@
 #include "engine/framework/ProcedureManager.h"
 #include "engine/framework/SceneManager.h"
 #include "engine/framework/SettingStore.h"
+#include "engine/nav/NavSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -179,6 +180,9 @@ TEST(LaunchChainTest, FreshDeviceReachesTheGameAndNextRunIsNoFirstStart) {
         << "ended in " << run.launcher->CurrentProcedureName() << ": "
         << run.launcher->StartupError();
     ExpectMarksInOrder(run.world.StartTimeMarks());
+    ASSERT_NE(engine::NavSystem::Instance(), nullptr);
+    EXPECT_TRUE(engine::NavSystem::Instance()->MeshLoadedFromFile())
+        << "the content build ships the map's navigation mesh; the launch loads it";
     EXPECT_EQ(run.world.CountLogLines("GetDevicePerformanceLevel:"), 1);
     EXPECT_EQ(run.world.CountLogLines("PreloadData."), 1);
     EXPECT_EQ(run.world.CountLogLines("preload lua=>Assets/Res/LuaFiles/common.lua,duration="), 1);
