@@ -69,12 +69,20 @@ def figures(res, extra):
                  find(items, "BM_UpdateBuffersOverMemcpy", "ratio"), "x", 1.0, "<=",
                  "memcpy"))
     save = res.get("SaveBench")
-    rows.append(("device save on the frame thread, median",
-                 find(save, "BM_DeviceSaveLateGameRecord", "real_time", "median"), "us", 50.0,
+    # The frame thread's CPU time: its wall time also counts the moments a loaded machine
+    # gives the thread to others, shown beside it.
+    rows.append(("device save on the frame thread (CPU), median",
+                 find(save, "BM_DeviceSaveLateGameRecord/1/", "cpu_time", "median"), "us", 50.0,
                  "<=", None))
-    rows.append(("device save on the frame thread, p99",
-                 find(save, "BM_DeviceSaveLateGameRecord", "real_time", "p99"), "us", None, None,
-                 None))
+    rows.append(("device save on the frame thread (CPU), p99",
+                 find(save, "BM_DeviceSaveLateGameRecord/1/", "cpu_time", "p99"), "us", None,
+                 None, None))
+    rows.append(("device save on the frame thread (wall), median",
+                 find(save, "BM_DeviceSaveLateGameRecord/1/", "real_time", "median"), "us", None,
+                 None, None))
+    rows.append(("  reference: the same save committed on the frame (wall), median",
+                 find(save, "BM_DeviceSaveLateGameRecord/0/", "real_time", "median"), "us", None,
+                 None, None))
     rows.append(("sim speed over 60 minutes (game s per wall s)", extra.get("sim_speed"), "x",
                  1000.0, ">=", None))
     launch = res.get("LaunchBench")

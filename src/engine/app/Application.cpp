@@ -73,6 +73,7 @@ Application::Application(ApplicationOptions options) : m_options(std::move(optio
   m_pieces = std::make_unique<Pieces>();
   Pieces& p = *m_pieces;
   p.keyValues = std::make_unique<KeyValueStore>(*m_database);
+  if (m_options.backgroundSaves) p.keyValues->EnableBackgroundCommits();
   p.settings = std::make_unique<SettingStore>(*m_database);
   p.events = std::make_unique<EventPool>();
   p.resources = std::make_unique<ResourceManager>();

@@ -26,6 +26,9 @@ struct ApplicationOptions {
   // Headless runs report simulated real time, so a seed and a dt repeat a run exactly.
   bool headless = true;
   bool consoleLog = true;
+  // The key-value store's commits (the save record each second) run on a thread of their own,
+  // so a frame that saves never waits for SQLite's sync.
+  bool backgroundSaves = true;
 };
 
 // Owns the engine's framework pieces and runs the frame. Frame(dt) runs the steps of

@@ -185,8 +185,10 @@ void DeviceDatabase::Close() {
 }
 
 bool DeviceDatabase::SetWritesRefused(bool refused) {
-  return Execute(refused ? "PRAGMA query_only=ON" : "PRAGMA query_only=OFF",
-                 "switching writes on or off");
+  const bool ok = Execute(refused ? "PRAGMA query_only=ON" : "PRAGMA query_only=OFF",
+                          "switching writes on or off");
+  if (ok) m_writesRefused = refused;
+  return ok;
 }
 
 SqlStatement* DeviceDatabase::Statement(std::string_view sql) {
@@ -229,6 +231,7 @@ bool DeviceDatabase::RunTransaction(std::string_view what, const std::function<b
 }
 
 bool DeviceDatabase::RunTransaction(std::string_view what, const std::function<bool()>& body) {
+  if (m_beforeTransaction) m_beforeTransaction();
   if (!m_db) {
     m_lastBusy = false;
     ReportFailure(what, "the database is not open");

@@ -52,6 +52,12 @@ class DeviceDatabase {
   // file. Tests use it to make commits fail in a way that holds even for a process that may
   // write any file.
   bool SetWritesRefused(bool refused);
+  bool WritesRefused() const { return m_writesRefused; }
+
+  // Runs before every transaction on this connection: a store that commits on a connection of
+  // its own elsewhere waits here for that commit, so this one does not meet its lock. Empty to
+  // remove.
+  void SetBeforeTransaction(std::function<void()> hook) { m_beforeTransaction = std::move(hook); }
 
   // A cached prepared statement for `sql`, reset with its bindings cleared; null (logged) when
   // the database is not open or the SQL does not prepare. Reset it after use.
@@ -95,6 +101,8 @@ class DeviceDatabase {
   std::string m_openError;
   int m_failedTransactions = 0;
   bool m_lastBusy = false;
+  bool m_writesRefused = false;
+  std::function<void()> m_beforeTransaction;
 };
 
 }  // namespace engine

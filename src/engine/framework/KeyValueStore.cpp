@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/framework/DeviceDatabase.h"
+#include "engine/framework/KeyValueCommitter.h"
 #include "engine/framework/SqlStatement.h"
 
 namespace engine {
@@ -31,6 +32,11 @@ KeyValueStore::KeyValueStore(DeviceDatabase& database) : m_database(database) {
 }
 
 KeyValueStore::~KeyValueStore() {
+  if (m_committer) {
+    // The commit in flight completes before the store goes (the thread's destructor waits).
+    m_database.SetBeforeTransaction({});
+    m_committer.reset();
+  }
   if (s_instance == this) s_instance = nullptr;
 }
 
@@ -117,7 +123,12 @@ void KeyValueStore::SetFloat(std::string_view key, float value) {
 }
 void KeyValueStore::SetString(std::string_view key, std::string_view value) {
   ForgetUnfitting(key);
-  m_values.Put(key, std::string(value));
+  // In place: rewriting a key (the save record each second) reuses the string's storage.
+  Value& slot = m_values.Slot(key);
+  if (std::string* text = std::get_if<std::string>(&slot))
+    text->assign(value);
+  else
+    slot.emplace<std::string>(value);
 }
 
 void KeyValueStore::ForgetUnfitting(std::string_view key) {
@@ -139,19 +150,93 @@ void KeyValueStore::DeleteAll() {
 }
 
 bool KeyValueStore::Save() {
+  FinishBackgroundCommit();
   return Commit(-1);
 }
 
 bool KeyValueStore::Save(int maxWaitMs) {
+  FinishBackgroundCommit();
   return Commit(maxWaitMs);
 }
 
 bool KeyValueStore::LastSaveBusy() const {
-  return m_database.LastTransactionBusy();
+  return m_lastWasBackground ? m_lastBackgroundBusy : m_database.LastTransactionBusy();
+}
+
+void KeyValueStore::EnableBackgroundCommits() {
+  if (m_committer || !m_database.IsOpen()) return;
+  m_committer = std::make_unique<KeyValueCommitter>(m_database.FilePath().parent_path());
+  // Another store's commit on the frame's connection (the settings) waits for ours to end
+  // instead of failing on its lock.
+  m_database.SetBeforeTransaction([this] { FinishBackgroundCommit(); });
+}
+
+bool KeyValueStore::BackgroundCommitInFlight() const {
+  return m_committer && m_committer->InFlight();
+}
+
+bool KeyValueStore::SaveInBackground() {
+  if (!m_committer) return Save();
+  const bool lastOk = PollBackgroundCommit();
+  if (PendingCount() == 0 || m_committer->InFlight()) return lastOk;
+  StageBatch();
+  m_values.MarkSaved();
+  m_committer->Submit();
+  return lastOk;
+}
+
+bool KeyValueStore::PollBackgroundCommit() {
+  KeyValueCommitter::Outcome outcome;
+  if (!m_committer || !m_committer->Poll(outcome)) return true;
+  return TakeOutcome(outcome.ok, outcome.busy);
+}
+
+bool KeyValueStore::FinishBackgroundCommit() {
+  if (!m_committer || !m_committer->InFlight()) return true;
+  const KeyValueCommitter::Outcome outcome = m_committer->Wait();
+  return TakeOutcome(outcome.ok, outcome.busy);
+}
+
+// A failed batch's changes are pending again; the values in memory are the newest, so the next
+// commit writes what the keys hold by then.
+bool KeyValueStore::TakeOutcome(bool ok, bool busy) {
+  m_lastWasBackground = true;
+  m_lastBackgroundBusy = !ok && busy;
+  if (ok) return true;
+  const KeyValueCommitter::Batch& failed = m_committer->Finished();
+  if (failed.clearAll) m_values.MarkClearAllPendingAgain();
+  for (size_t i = 0; i < failed.count; ++i) m_values.MarkPendingAgain(failed.rows[i].key);
+  return false;
+}
+
+// Copies every pending change into the commit thread's staging rows, whose strings keep their
+// storage from one save to the next.
+void KeyValueStore::StageBatch() {
+  KeyValueCommitter::Batch& batch = m_committer->Staging();
+  batch.Reset();
+  batch.clearAll = m_values.ClearAllPending();
+  batch.writesRefused = m_database.WritesRefused();
+  m_values.ForEachPending([&](const std::string& key, const Value* v) {
+    KeyValueCommitter::Row& row = batch.Add();
+    row.key.assign(key);
+    row.erase = v == nullptr;
+    if (!v) return true;
+    row.type = static_cast<int>(v->index());
+    if (const int* i = std::get_if<int>(v)) {
+      row.intValue = *i;
+    } else if (const float* f = std::get_if<float>(v)) {
+      row.isNull = std::isnan(*f);
+      row.floatValue = *f;
+    } else {
+      row.text.assign(std::get<std::string>(*v));
+    }
+    return true;
+  });
 }
 
 // maxWaitMs < 0: the database's own (frame) wait.
 bool KeyValueStore::Commit(int maxWaitMs) {
+  m_lastWasBackground = false;
   if (PendingCount() == 0) return true;
   const auto body = [this] { return WritePending(); };
   const char* what = "saving the key-value store";

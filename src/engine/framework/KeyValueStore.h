@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 namespace engine {
 
 class DeviceDatabase;
+class KeyValueCommitter;
 class SqlStatement;
 
 // The engine's key-value store ("player prefs"): typed values under text keys, kept in the
@@ -68,6 +70,24 @@ class KeyValueStore {
   bool Save(int maxWaitMs);
   // The latest failed Save failed because another connection held the database's lock.
   bool LastSaveBusy() const;
+
+  // Commits from now on may run on a thread and a connection of their own (see
+  // SaveInBackground). The game's store does; a store without it commits on the frame.
+  void EnableBackgroundCommits();
+  bool BackgroundCommitsEnabled() const { return m_committer != nullptr; }
+  // A background commit has been started and its outcome not collected yet.
+  bool BackgroundCommitInFlight() const;
+  // The frame's save: hands every pending change to the commit thread and returns at once;
+  // when a commit is still running, the changes wait for the next call. Without background
+  // commits it is Save(). False when the latest finished background commit failed: its changes
+  // are pending again (logged by the database, LastSaveBusy telling why) and go with the next
+  // call.
+  bool SaveInBackground();
+  // Collects a finished background commit without starting one: false when it failed (its
+  // changes pending again). True while one runs or when none was started.
+  bool PollBackgroundCommit();
+  // Waits for the background commit in flight; false when it failed.
+  bool FinishBackgroundCommit();
   // Keys changed since the last successful Save; a DeleteAll counts as one more.
   size_t PendingCount() const { return m_values.PendingCount(); }
 
@@ -78,6 +98,8 @@ class KeyValueStore {
   void LoadRow(const SqlStatement& row);
   bool WritePending();
   bool Commit(int maxWaitMs);
+  bool TakeOutcome(bool ok, bool busy);
+  void StageBatch();
   void ForgetUnfitting(std::string_view key);
   template <typename T>
   const T* Find(std::string_view key) const;
@@ -86,6 +108,9 @@ class KeyValueStore {
   PendingValues<Value> m_values;
   // Rows that did not fit their declared type, by key, until the key is written or deleted.
   std::map<std::string, OtherValue, std::less<>> m_unfitting;
+  std::unique_ptr<KeyValueCommitter> m_committer;
+  bool m_lastBackgroundBusy = false;
+  bool m_lastWasBackground = false;
 
   static inline KeyValueStore* s_instance = nullptr;
 };

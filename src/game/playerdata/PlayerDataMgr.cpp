@@ -165,6 +165,7 @@ bool PlayerDataMgr::TakeDueChanges(bool intervalPassed) {
 }
 
 void PlayerDataMgr::Update(float /*elapaseSeconds*/, float /*realElapseSeconds*/) {
+  CollectDriveWrite();
   const bool intervalPassed = engine::Time::time() > m_lastSaveToDriveTime + saveToDriveInterval;
   if (TakeDueChanges(intervalPassed)) {
     SavePlayerDataToDrive();
@@ -185,7 +186,36 @@ bool PlayerDataMgr::WriteRecordToDevice(int maxWaitMs) {
   PlayerDataText::Encode(m_playerData, m_bytes, m_text);
   engine::KeyValueStore& store = GameEntry::KeyValues();
   store.SetString(kPlayerDataKey, m_text);
-  if (!(maxWaitMs < 0 ? store.Save() : store.Save(maxWaitMs))) {
+  if (maxWaitMs < 0 && store.BackgroundCommitsEnabled()) {
+    // The frame hands the record to the commit thread and goes on; one commit runs at a time,
+    // and the one before (a second ago) has long finished.
+    if (m_driveWriteInFlight) {
+      m_driveWriteInFlight = false;
+      ReportDriveWrite(store.FinishBackgroundCommit(), m_inFlightText);
+    }
+    store.SaveInBackground();
+    m_inFlightText.assign(m_text);
+    m_driveWriteInFlight = true;
+    return true;
+  }
+  // A blocking save (the quit) finishes the commit in flight first: its outcome is that of
+  // this save too.
+  m_driveWriteInFlight = false;
+  return ReportDriveWrite(maxWaitMs < 0 ? store.Save() : store.Save(maxWaitMs), m_text);
+}
+
+void PlayerDataMgr::CollectDriveWrite() {
+  if (!m_driveWriteInFlight) return;
+  engine::KeyValueStore& store = GameEntry::KeyValues();
+  const bool ok = store.PollBackgroundCommit();
+  if (store.BackgroundCommitInFlight()) return;
+  m_driveWriteInFlight = false;
+  ReportDriveWrite(ok, m_inFlightText);
+}
+
+bool PlayerDataMgr::ReportDriveWrite(bool ok, const std::string& text) {
+  engine::KeyValueStore& store = GameEntry::KeyValues();
+  if (!ok) {
     // The store keeps the write pending; the next save check tries again. A lock held by
     // another process is passing and worth a warning; anything else is an error, said once.
     if (store.LastSaveBusy()) {
@@ -209,7 +239,7 @@ bool PlayerDataMgr::WriteRecordToDevice(int maxWaitMs) {
   m_failedDriveWrites = 0;
   m_reportedDriveError = false;
   m_driveWritePending = false;
-  m_deviceText.assign(m_text);
+  m_deviceText.assign(text);
   return true;
 }
 

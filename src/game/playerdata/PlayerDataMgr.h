@@ -115,6 +115,11 @@ class PlayerDataMgr {
   bool TakeDueChanges(bool intervalPassed);
   // maxWaitMs < 0: never wait for a lock (the frame).
   bool WriteRecordToDevice(int maxWaitMs = -1);
+  // Logs a device write's outcome (once per run of failures) and keeps the record pending
+  // after a failure; `text` is what the write carried.
+  bool ReportDriveWrite(bool ok, const std::string& text);
+  // Reports a background commit of the record that has finished.
+  void CollectDriveWrite();
   void OnApplicationQuit(void* sender, const engine::ApplicationQuitEvent& e);
 
   static inline PlayerDataMgr* s_instance = nullptr;
@@ -137,6 +142,10 @@ class PlayerDataMgr {
   std::string m_deviceText;
   std::string m_corruptRecordKey;
   bool m_driveWritePending = false;
+  // A frame's save handed to the store's commit thread, its outcome not reported yet, and the
+  // text it carries.
+  bool m_driveWriteInFlight = false;
+  std::string m_inFlightText;
   int m_failedDriveWrites = 0;
   bool m_reportedDriveError = false;
   bool m_serverSavePending = false;

@@ -13,6 +13,7 @@
 #include "LogCapture.h"
 #include "PlayerDataWorld.h"
 #include "StoredDb.h"
+#include "engine/framework/KeyValueStore.h"
 #include "engine/app/Application.h"
 #include "engine/app/HeadlessDriver.h"
 #include "engine/core/Log.h"
@@ -307,6 +308,9 @@ TEST(PlayerDataInApplication, QuittingTheApplicationLosesNothing) {
     mgr.NormalDataMgr().AddGold(5);
     mgr.NormalDataMgr().IsNoAds(true);
     driver.RunFrames(3);  // less than a second: nothing is written yet
+    // The frame's saves commit on a thread of their own: the first one is done by now, or
+    // waited for here.
+    ASSERT_TRUE(app.Services().keyValues->FinishBackgroundCommit());
     ASSERT_EQ(CommittedRecord(dir.path()).normaldata().goldcount(), 0);
 
     app.Quit();
