@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -126,16 +127,25 @@ struct SaveWorld {
 // The frame's cost: serialise, Base64 and the hand-over to the commit thread (the game's
 // store), or, with the argument 0, the whole commit on the frame (a store without the thread:
 // the physical reference, mostly SQLite's sync).
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
 void BM_DeviceSaveLateGameRecord(benchmark::State& state) {
   const bool background = state.range(0) != 0;
   SaveWorld world(background);
   game::NormalDataMgr& normal = world.mgr->NormalDataMgr();
   size_t recordBytes = 0;
+  double threadCpuSeconds = 0.0;
   for (auto _ : state) {
     normal.AddGold(1);  // a real change each time, as in play
+    const double cpuStart = ThreadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const bool saved = world.mgr->SavePlayerDataToDrive();
     const auto end = std::chrono::steady_clock::now();
+    threadCpuSeconds += ThreadCpuSeconds() - cpuStart;
     // A save a second: the commit thread has finished before the next one.
     if (!saved || !world.kv.FinishBackgroundCommit()) {
       state.SkipWithError("the device store refused the save");
@@ -145,6 +155,9 @@ void BM_DeviceSaveLateGameRecord(benchmark::State& state) {
   }
   recordBytes = world.mgr->playerData().ByteSizeLong();
   state.counters["record_bytes"] = static_cast<double>(recordBytes);
+  // The frame thread's own CPU time per save (the process's CPU time counts the commit thread).
+  state.counters["frame_thread_cpu_us"] =
+      1e6 * threadCpuSeconds / static_cast<double>(std::max<int64_t>(1, state.iterations()));
 }
 
 void BM_SerializeAndEncodeLateGameRecord(benchmark::State& state) {

@@ -69,17 +69,15 @@ def figures(res, extra):
                  find(items, "BM_UpdateBuffersOverMemcpy", "ratio"), "x", 1.0, "<=",
                  "memcpy"))
     save = res.get("SaveBench")
-    # The frame thread's CPU time: its wall time also counts the moments a loaded machine
-    # gives the thread to others, shown beside it.
-    rows.append(("device save on the frame thread (CPU), median",
-                 find(save, "BM_DeviceSaveLateGameRecord/1/", "cpu_time", "median"), "us", 50.0,
+    rows.append(("device save on the frame thread, median",
+                 find(save, "BM_DeviceSaveLateGameRecord/1/", "real_time", "median"), "us", 50.0,
                  "<=", None))
-    rows.append(("device save on the frame thread (CPU), p99",
-                 find(save, "BM_DeviceSaveLateGameRecord/1/", "cpu_time", "p99"), "us", None,
+    rows.append(("device save on the frame thread, p99",
+                 find(save, "BM_DeviceSaveLateGameRecord/1/", "real_time", "p99"), "us", None,
                  None, None))
-    rows.append(("device save on the frame thread (wall), median",
-                 find(save, "BM_DeviceSaveLateGameRecord/1/", "real_time", "median"), "us", None,
-                 None, None))
+    rows.append(("device save, the frame thread's CPU time, mean",
+                 find(save, "BM_DeviceSaveLateGameRecord/1/", "frame_thread_cpu_us", "mean"),
+                 "us", 50.0, "<=", None))
     rows.append(("  reference: the same save committed on the frame (wall), median",
                  find(save, "BM_DeviceSaveLateGameRecord/0/", "real_time", "median"), "us", None,
                  None, None))
