@@ -12,6 +12,7 @@
 #include "game/datatable/DataTableError.h"
 #include "game/map/workstations/AdvItemMachineLogic.h"
 #include "game/map/workstations/ItemHandlerLogic.h"
+#include "game/map/workstations/NorItemMachineLogic.h"
 #include "game/player/AreaItemRenderData.h"
 #include "game/player/EntityItemsRenderer.h"
 #include "game/playerdata/PlayerDataBuffUpgradeEvent.h"
@@ -84,6 +85,7 @@ void CarryItemStaffEntityLogic::OnHide(bool isShutdown, const std::any& userData
   if (m_counted) --s_shownCount;
   m_counted = false;
   if (behaviorTree) behaviorTree->DisableBehavior();
+  ReleasePickUpPoint();
   EntityLogic::OnHide(isShutdown, userData);
 }
 
@@ -173,6 +175,18 @@ void CarryItemStaffEntityLogic::RefreshBuffAttr() {
   const int collect = StaffScene::BuffValue(entityData->AreaIndex,
                                             ConfigPB::BuffEffectWorkersCollect, -1);
   if (collect >= 0) entityData->CollectItemInterval = static_cast<float>(collect) * 0.001f;
+}
+
+engine::Vector3 CarryItemStaffEntityLogic::ClaimPickUpPoint(NorItemMachineLogic* machine) {
+  ReleasePickUpPoint();
+  if (!machine) return engine::Vector3(0.0f);
+  m_claimedMachine = machine;
+  return machine->JoinStaffGetOut(this);
+}
+
+void CarryItemStaffEntityLogic::ReleasePickUpPoint() {
+  if (NorItemMachineLogic* machine = m_claimedMachine) machine->LeaveStaffGetOut(this);
+  m_claimedMachine = nullptr;
 }
 
 void CarryItemStaffEntityLogic::OnBuffUpgrade(void*, const engine::GameEventArgs&) {

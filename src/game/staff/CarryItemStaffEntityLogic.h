@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "PbDataTable.pb.h"
+#include "engine/core/Math.h"
 #include "engine/framework/EventPool.h"
 #include "engine/scene/ObjectRef.h"
 #include "game/map/EntityLogic.h"
@@ -22,6 +23,7 @@ namespace game {
 class AdvItemMachineLogic;
 class EntityItemsRenderer;
 class ItemHandlerLogic;
+class NorItemMachineLogic;
 
 // A hired carrying staff member: its tree walks it to a normal machine, which hands it goods
 // onto the stack it carries in front of it (columns of 40, neighbours turned 10 degrees
@@ -55,6 +57,12 @@ class CarryItemStaffEntityLogic : public EntityLogic, public ICarryStaffTaker {
   void PutItemRenderDataToItenHandler(ItemHandlerLogic* handler);
   void PutItemRenderDataToAdvItemMachine(AdvItemMachineLogic* machine);
   void RefreshBuffAttr();
+  // Claims a pick-up point on the machine, giving back any point claimed before (a walk the
+  // tree stopped never reached its machine). The zero vector when every point is taken.
+  engine::Vector3 ClaimPickUpPoint(NorItemMachineLogic* machine);
+  // Gives back the claimed point, if any.
+  void ReleasePickUpPoint();
+  NorItemMachineLogic* ClaimedMachine() const { return m_claimedMachine; }
 
   // Carrying staff shown right now (the sim's report).
   static int ShownCount() { return s_shownCount; }
@@ -70,6 +78,7 @@ class CarryItemStaffEntityLogic : public EntityLogic, public ICarryStaffTaker {
   AreaItemRenderData* PopTopNorItem();
 
   engine::EventPool::HandlerId m_buffHandler = 0;
+  engine::ObjectRef<NorItemMachineLogic> m_claimedMachine;
   bool m_counted = false;
   static inline int s_shownCount = 0;
 };

@@ -17,9 +17,6 @@ void StaffActionFindItemMachine::DeclarePorts(engine::bt::PortBinder& p) {
 engine::bt::TaskStatus StaffActionFindItemMachine::OnUpdate() {
   auto* staff = dynamic_cast<CarryItemStaffEntityLogic*>(sharedSelfEntityLogic.get());
   if (!staff) return engine::bt::TaskStatus::Running;
-  // A claim left by a run that never reached its machine is given back before a new one.
-  if (auto* previous = dynamic_cast<NorItemMachineLogic*>(sharedItemMachineEL.get()))
-    previous->LeaveStaffGetOut(staff);
   const int area = staff->AreaIndex();
   const bool adv = bInAdvArea.get();
   const StaffTaskLists::List* list = &StaffTaskLists::Get(area, adv, EntityType::NorItemMachine);
@@ -27,7 +24,7 @@ engine::bt::TaskStatus StaffActionFindItemMachine::OnUpdate() {
   auto* machine = dynamic_cast<NorItemMachineLogic*>(StaffTaskLists::Draw(*list));
   if (!machine) return engine::bt::TaskStatus::Running;
   sharedItemMachineEL.set(machine);
-  sharedTargetPosition.set(machine->JoinStaffGetOut(staff));
+  sharedTargetPosition.set(staff->ClaimPickUpPoint(machine));
   return engine::bt::TaskStatus::Success;
 }
 

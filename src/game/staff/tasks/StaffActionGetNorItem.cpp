@@ -33,8 +33,13 @@ engine::bt::TaskStatus StaffActionGetNorItem::OnUpdate() {
 }
 
 void StaffActionGetNorItem::OnEnd() {
-  if (NorItemMachineLogic* machine = m_machine; machine && m_staff)
-    machine->LeaveStaffGetOut(m_staff);
+  CarryItemStaffEntityLogic* staff = m_staff;
+  NorItemMachineLogic* machine = m_machine;
+  if (!staff || !machine) return;
+  if (staff->ClaimedMachine() == machine)
+    staff->ReleasePickUpPoint();
+  else
+    machine->LeaveStaffGetOut(staff);
 }
 
 }  // namespace game
