@@ -11,8 +11,13 @@ void SecurityGuardTrigger::Start() {
   ShowDialog(false);
 }
 
+void SecurityGuardTrigger::Update(float) {
+  if (!m_playerInside) ShowDialog(false);
+}
+
 void SecurityGuardTrigger::OnTriggerEnter(engine::Collider* other) {
   if (!StationTriggerPlayer::IsPlayer(other)) return;
+  m_playerInside = true;
   PlayerDataMgr* data = PlayerDataMgr::Instance();
   const bool locked = !data || !data->PosUnlockDataMgr().IsUnlockArea(kGuardedArea, true);
   if (locked) ShowDialog(true);
@@ -20,6 +25,7 @@ void SecurityGuardTrigger::OnTriggerEnter(engine::Collider* other) {
 
 void SecurityGuardTrigger::OnTriggerExit(engine::Collider* other) {
   if (!StationTriggerPlayer::IsPlayer(other)) return;
+  m_playerInside = false;
   ShowDialog(false);
 }
 

@@ -18,11 +18,16 @@ class SecurityGuardTrigger : public engine::Component {
   engine::ObjectRef<engine::GameObject> gbDialog;
 
   void Start() override;
+  // The registry shows every object of an open position; the bubble stays hidden unless the
+  // player stands by.
+  void Update(float deltaTime) override;
   void OnTriggerEnter(engine::Collider* other) override;
   void OnTriggerExit(engine::Collider* other) override;
 
  private:
   void ShowDialog(bool shown);
+
+  bool m_playerInside = false;
 };
 
 }  // namespace game
