@@ -1,5 +1,5 @@
-// A steady frame of the real game with 60 hired carrying staff (and with one) on their shipped trees and
-// navigation agents, fetching goods in the workshop and handing them to its workbenches.
+// A steady frame of the real game with 60 hired carrying staff (and with one) on their shipped
+// trees and navigation agents, fetching goods in the workshop and handing them to its workbenches.
 // Reports the time per frame and every operator new per frame (target: none).
 #include <benchmark/benchmark.h>
 

@@ -37,9 +37,9 @@ constexpr EntityType kStationTypes[] = {EntityType::NorItemMachine, EntityType::
 constexpr ConfigPB::BuffEffectType kStaffTracks[] = {
     ConfigPB::BuffEffectWorkersHire, ConfigPB::BuffEffectWorkersCollect,
     ConfigPB::BuffEffectWorkersCapacity, ConfigPB::BuffEffectWorkersDispose};
-constexpr ConfigPB::BuffEffectType kLeadTracks[] = {
-    ConfigPB::BuffEffectLeadingCollect, ConfigPB::BuffEffectLeadingCapacity,
-    ConfigPB::BuffEffectLeadingCoffee};
+constexpr ConfigPB::BuffEffectType kLeadTracks[] = {ConfigPB::BuffEffectLeadingCollect,
+                                                    ConfigPB::BuffEffectLeadingCapacity,
+                                                    ConfigPB::BuffEffectLeadingCoffee};
 
 // Well inside the maker staff's wake-up trigger.
 constexpr float kStaffReach = 0.8f;

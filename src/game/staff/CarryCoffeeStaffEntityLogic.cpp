@@ -13,8 +13,7 @@ void CarryCoffeeStaffEntityLogic::OnShow(const std::any& userData) {
   EntityLogic::OnShow(userData);
   entityData = std::dynamic_pointer_cast<CarryCoffeeStaffEntityData>(m_EntityData);
   if (!entityData) {
-    engine::Log::Error("coffee staff {}: the show data is not a CarryCoffeeStaffEntityData",
-                       Id());
+    engine::Log::Error("coffee staff {}: the show data is not a CarryCoffeeStaffEntityData", Id());
     return;
   }
   if (!m_counted) ++s_shownCount;

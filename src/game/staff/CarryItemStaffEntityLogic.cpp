@@ -31,8 +31,7 @@ void CarryItemStaffEntityLogic::OnShow(const std::any& userData) {
   EntityLogic::OnShow(userData);
   entityData = std::dynamic_pointer_cast<CarryItemStaffEntityData>(m_EntityData);
   if (!entityData) {
-    engine::Log::Error("carrying staff {}: the show data is not a CarryItemStaffEntityData",
-                       Id());
+    engine::Log::Error("carrying staff {}: the show data is not a CarryItemStaffEntityData", Id());
     return;
   }
   // The walk task switches the agent on; until then it must not fight the placement.
@@ -71,8 +70,8 @@ void CarryItemStaffEntityLogic::ReadTableValues() {
   if (!player) return;
   using Key = DTPlayer::DTPlayerValueKey;
   try {
-    entityData->putItemInterval = static_cast<float>(player->GetInt(Key::StaffGiveItemSpeed)) *
-                                  0.001f;
+    entityData->putItemInterval =
+        static_cast<float>(player->GetInt(Key::StaffGiveItemSpeed)) * 0.001f;
     const int speed = player->GetInt(Key::NorItemToCarryFlySpeed);
     entityData->flySpeed = speed > 0 ? 1.0f / static_cast<float>(speed) : 0.0f;
   } catch (const DataTableError& e) {
@@ -129,8 +128,8 @@ void CarryItemStaffEntityLogic::AddItemRenderData(AreaItemRenderData* record) {
                       n % 2 == 0 ? rotLight : rotRight);
   engine::Transform* anchor = entityItemsRenderer->attachTransform;
   const float anchorY = anchor ? anchor->position().y : 0.0f;
-  record->flyAllTime = entityData->flySpeed *
-                       std::abs(anchorY + record->relativePos.y - record->currPosRot.pos.y);
+  record->flyAllTime =
+      entityData->flySpeed * std::abs(anchorY + record->relativePos.y - record->currPosRot.pos.y);
 }
 
 bool CarryItemStaffEntityLogic::CheckEmpty(ConfigPB::ItemType itemType) const {
@@ -172,8 +171,8 @@ void CarryItemStaffEntityLogic::RefreshBuffAttr() {
   if (!entityData) return;
   entityData->maxCollectCount = StaffScene::BuffValue(
       entityData->AreaIndex, ConfigPB::BuffEffectWorkersCapacity, entityData->maxCollectCount);
-  const int collect = StaffScene::BuffValue(entityData->AreaIndex,
-                                            ConfigPB::BuffEffectWorkersCollect, -1);
+  const int collect =
+      StaffScene::BuffValue(entityData->AreaIndex, ConfigPB::BuffEffectWorkersCollect, -1);
   if (collect >= 0) entityData->CollectItemInterval = static_cast<float>(collect) * 0.001f;
 }
 

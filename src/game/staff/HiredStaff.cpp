@@ -59,19 +59,21 @@ void HiredStaff::RegisterMapTypes() {
 
 void HiredStaff::RegisterComponents(engine::ComponentRegistry& registry) {
   if (registry.Find("HrBuffTrigger")) return;
-  registry.Register<HrBuffTrigger>(
-      "HrBuffTrigger", [](HrBuffTrigger& c, engine::FieldReader& r) { r.Read("areaIndex", c.areaIndex); });
+  registry.Register<HrBuffTrigger>("HrBuffTrigger", [](HrBuffTrigger& c, engine::FieldReader& r) {
+    r.Read("areaIndex", c.areaIndex);
+  });
   registry.Register<MangerBuffTrigger>(
       "MangerBuffTrigger",
       [](MangerBuffTrigger& c, engine::FieldReader& r) { r.Read("areaIndex", c.areaIndex); });
-  registry.Register<SecurityGuardTrigger>(
-      "SecurityGuardTrigger",
-      [](SecurityGuardTrigger& c, engine::FieldReader& r) { r.RefOptional("gbDialog", c.gbDialog); });
-  registry.Register<CoffeeUpgradeTrigger>(
-      "CoffeeUpgradeTrigger", [](CoffeeUpgradeTrigger& c, engine::FieldReader& r) {
-        r.ReadOptional("totalTime", c.totalTime);
-        r.RefOptional("progressImg", c.progressImg);
-      });
+  registry.Register<SecurityGuardTrigger>("SecurityGuardTrigger",
+                                          [](SecurityGuardTrigger& c, engine::FieldReader& r) {
+                                            r.RefOptional("gbDialog", c.gbDialog);
+                                          });
+  registry.Register<CoffeeUpgradeTrigger>("CoffeeUpgradeTrigger",
+                                          [](CoffeeUpgradeTrigger& c, engine::FieldReader& r) {
+                                            r.ReadOptional("totalTime", c.totalTime);
+                                            r.RefOptional("progressImg", c.progressImg);
+                                          });
   registry.Register<SecurityGuardData>("SecurityGuardData");
   registry.Register<SecurityGuardLogic>("SecurityGuardLogic");
   registry.Register<LeaderData>("LeaderData");

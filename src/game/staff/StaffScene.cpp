@@ -73,8 +73,7 @@ int StaffScene::ShowCarryItemStaff(int areaIndex, const std::string& asset,
   data->Position(position);
   data->OnShowComplete = std::move(onShowComplete);
   std::shared_ptr<EntityData> base = data;
-  GameEntry::Entity().ShowEntity<CarryItemStaffEntityLogic>(id, asset, kGroup, 0,
-                                                            std::any(base));
+  GameEntry::Entity().ShowEntity<CarryItemStaffEntityLogic>(id, asset, kGroup, 0, std::any(base));
   return id;
 }
 

@@ -117,8 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Stack, CarryStaffSlotTest,
                          ::testing::Values(SlotCase{0, 0, 0, true}, SlotCase{1, 0, 1, false},
                                            SlotCase{39, 0, 39, false},
                                            // Item 41 starts the second column on the anchor.
-                                           SlotCase{40, 1, 0, true},
-                                           SlotCase{81, 2, 1, false}));
+                                           SlotCase{40, 1, 0, true}, SlotCase{81, 2, 1, false}));
 
 struct PutCase {
   float step;  // seconds per call
@@ -205,8 +204,8 @@ TEST_F(CoffeeStaffTest, CupsRideOnTheirPlacesOnceTheirFlightsEnd) {
     EXPECT_TRUE(cup->entityData->attachEnd);
     EXPECT_EQ(cup->entityData->attachTransForm.get(),
               carrier->entityData->arrCoffeeAttachTs[i].get());
-    const engine::Vector3 d = cup->CachedTransform()->position() -
-                              carrier->entityData->arrCoffeeAttachTs[i]->position();
+    const engine::Vector3 d =
+        cup->CachedTransform()->position() - carrier->entityData->arrCoffeeAttachTs[i]->position();
     EXPECT_LT(glm::length(d), 1e-4f);
   }
 }

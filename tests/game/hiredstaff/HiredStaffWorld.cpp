@@ -12,12 +12,12 @@
 #include "engine/bt/BehaviorTree.h"
 #include "engine/bt/TreeLoader.h"
 #include "engine/core/DevicePerformance.h"
-#include "engine/physics/Collider.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Screen.h"
 #include "engine/framework/EntityManager.h"
 #include "engine/framework/Localization.h"
+#include "engine/physics/Collider.h"
 #include "engine/scene/Transform.h"
 #include "game/backend/ClientConfig.h"
 #include "game/backend/Globe.h"
@@ -73,15 +73,15 @@ HiredStaffWorld::HiredStaffWorld(uint64_t seed) {
   m_app = std::make_unique<engine::Application>(options);
   const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/plimo/";
   game::GameLaunchOptions launch;
-  launch.clientConfig = game::ClientConfig::Load(
-      BuildContentRoot() / "config" / "client.json",
-      [url](const char* name) -> std::optional<std::string> {
-        const std::string variable = name;
-        if (variable == game::ClientConfig::kServiceUrlEnv ||
-            variable == game::ClientConfig::kServiceUrl2Env)
-          return url;
-        return std::nullopt;
-      });
+  launch.clientConfig =
+      game::ClientConfig::Load(BuildContentRoot() / "config" / "client.json",
+                               [url](const char* name) -> std::optional<std::string> {
+                                 const std::string variable = name;
+                                 if (variable == game::ClientConfig::kServiceUrlEnv ||
+                                     variable == game::ClientConfig::kServiceUrl2Env)
+                                   return url;
+                                 return std::nullopt;
+                               });
   m_launcher = std::make_unique<game::GameLauncher>(*m_app, std::move(launch));
   m_driver = std::make_unique<engine::HeadlessDriver>(*m_app, kDt);
   for (int frame = 0; frame < 2000 && !InGame() && m_launcher->StartupError().empty(); ++frame)
@@ -154,8 +154,8 @@ void HiredStaffWorld::PlacePlayer(float x, float z) {
 engine::bt::BehaviorTree& HiredStaffWorld::UseTree(game::EntityLogic& staff,
                                                    const std::string& body,
                                                    bool restartWhenComplete) {
-  const std::string xml = "<root BTCPP_format=\"4\"><BehaviorTree ID=\"Test\">" + body +
-                          "</BehaviorTree></root>";
+  const std::string xml =
+      "<root BTCPP_format=\"4\"><BehaviorTree ID=\"Test\">" + body + "</BehaviorTree></root>";
   engine::bt::TreeLoadResult loaded = engine::bt::TreeLoader::Parse(xml, "test.xml");
   EXPECT_TRUE(loaded.ok()) << loaded.error.ToString();
   auto* tree = staff.GetComponent<engine::bt::BehaviorTree>();

@@ -38,7 +38,8 @@ template <typename T>
 T* OnMarkChild(HiredStaffWorld& world, int posId, const std::string& name) {
   engine::Transform* mark = world.map().GetMark(posId)->transform();
   for (int i = 0; i < mark->childCount(); ++i)
-    if (mark->GetChild(i)->name() == name) return mark->GetChild(i)->gameObject()->GetComponent<T>();
+    if (mark->GetChild(i)->name() == name)
+      return mark->GetChild(i)->gameObject()->GetComponent<T>();
   return nullptr;
 }
 
@@ -62,7 +63,9 @@ class StaffStationTest : public ::testing::Test {
     game::StaffForms::SetOpener(nullptr);
     StationCameraView::SetTarget(nullptr);
   }
-  int StaffCount() { return static_cast<int>(world.Shown<game::CarryItemStaffEntityLogic>().size()); }
+  int StaffCount() {
+    return static_cast<int>(world.Shown<game::CarryItemStaffEntityLogic>().size());
+  }
   void Upgrade(ConfigPB::BuffEffectType type) {
     world.playerData().BuffDataMgr().UpgradeBuffLevel(0, type);
     world.RunFrames(2);
@@ -134,15 +137,20 @@ TEST_P(StationUpgradePointTest, FormsAndCameraByArea) {
 
 INSTANTIATE_TEST_SUITE_P(
     Areas, StationUpgradePointTest,
-    ::testing::Values(
-        UpgradePointCase{0, {{"HelperUpgrades", 0}}, {View::Area0Hr, View::Nor},
-                         {View::Area0Manger, View::Nor}},
-        UpgradePointCase{1, {{"HelperUpgrades2", 1}}, {View::Area1Hr, View::Nor},
-                         {View::Area1Manger, View::Nor}},
-        UpgradePointCase{2, {{"HelperUpgrades3", 2}}, {View::Area2Hr, View::Nor},
-                         {View::Area2Manger, View::Nor}},
-        // No staff form for area 3 and the camera stays; the leader form still opens.
-        UpgradePointCase{3, {}, {View::Nor}, {View::Nor}}));
+    ::testing::Values(UpgradePointCase{0,
+                                       {{"HelperUpgrades", 0}},
+                                       {View::Area0Hr, View::Nor},
+                                       {View::Area0Manger, View::Nor}},
+                      UpgradePointCase{1,
+                                       {{"HelperUpgrades2", 1}},
+                                       {View::Area1Hr, View::Nor},
+                                       {View::Area1Manger, View::Nor}},
+                      UpgradePointCase{2,
+                                       {{"HelperUpgrades3", 2}},
+                                       {View::Area2Hr, View::Nor},
+                                       {View::Area2Manger, View::Nor}},
+                      // No staff form for area 3 and the camera stays; the leader form still opens.
+                      UpgradePointCase{3, {}, {View::Nor}, {View::Nor}}));
 
 TEST_F(StaffStationTest, OtherCollidersOpenNothing) {
   world.Unlock(kHr);

@@ -14,8 +14,8 @@
 #include "game/map/workstations/IMakerStaff.h"
 #include "game/map/workstations/ItemHandlerLogic.h"
 #include "game/map/workstations/NorItemMachineLogic.h"
-#include "game/map/workstations/WorkstationScene.h"
 #include "game/map/workstations/WorkerState.h"
+#include "game/map/workstations/WorkstationScene.h"
 #include "game/staff/CarryCoffeeStaffEntityLogic.h"
 #include "game/staff/CarryItemStaffEntityLogic.h"
 #include "game/staff/MakerStaffEntityLogic.h"
@@ -118,7 +118,8 @@ double WaitAtMachine(uint64_t seed) {
   if (!staff) return -1.0;
   staff->entityData->maxCollectCount = 1000;
   engine::bt::BehaviorTree& tree = world.UseTree(
-      *staff, R"(<Sequence><StaffActionFindItemMachine/><StaffActionGetNorItem maxWaitTime="5"/></Sequence>)");
+      *staff,
+      R"(<Sequence><StaffActionFindItemMachine/><StaffActionGetNorItem maxWaitTime="5"/></Sequence>)");
   int frames = 0;
   while (tree.IsBehaviorEnabled() && frames < 1000) {
     world.RunFrames(1);
@@ -251,8 +252,7 @@ TEST_F(CoffeeTaskTest, TheCoffeeConditionsFollowTheCupsCarried) {
   EXPECT_EQ(tree.lastStatus(), engine::bt::TaskStatus::Success) << "two cups: has one, full";
   carrier->PopCoffeeLogic()->DeactivateCup();
   carrier->PopCoffeeLogic()->DeactivateCup();
-  engine::bt::BehaviorTree& again =
-      world.UseTree(*carrier, R"(<StaffActionWhileCarryHasCoffee/>)");
+  engine::bt::BehaviorTree& again = world.UseTree(*carrier, R"(<StaffActionWhileCarryHasCoffee/>)");
   world.RunFrames(1);
   EXPECT_EQ(again.lastStatus(), engine::bt::TaskStatus::Failure);
 }

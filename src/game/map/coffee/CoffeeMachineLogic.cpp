@@ -64,8 +64,8 @@ void CoffeeMachineLogic::RefreshBuffAttr() {
   if (!entityData) return;
   CoffeeMachineData& d = *entityData;
   const int slots = static_cast<int>(d.arrCoffeeAttachTs.size());
-  d.maxCoffeeCount = std::min(
-      slots, StaffScene::BuffValue(AreaId(), ConfigPB::BuffEffectCoffeeCapacity, 0));
+  d.maxCoffeeCount =
+      std::min(slots, StaffScene::BuffValue(AreaId(), ConfigPB::BuffEffectCoffeeCapacity, 0));
   d.createCoffeeInterval =
       static_cast<float>(StaffScene::BuffValue(AreaId(), ConfigPB::BuffEffectCoffeeYield, 0)) *
       0.001f;

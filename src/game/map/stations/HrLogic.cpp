@@ -53,11 +53,12 @@ void HrLogic::RefreshCarryItemStaff() {
       area, [](const ConfigPB::AreaInfo& a) { return a.carrystaffpath(); }, "carrying staff");
   engine::ObjectRef<HrLogic> self(this);
   for (int i = 0; i < missing; ++i) {
-    StaffScene::ShowCarryItemStaff(
-        area, asset, StaffScene::BirthPosition(entityData->carryStaffBirthPos),
-        [self](CarryItemStaffEntityLogic* staff) {
-          if (self && self->entityData) self->entityData->listCurrStaff.push_back(staff);
-        });
+    StaffScene::ShowCarryItemStaff(area, asset,
+                                   StaffScene::BirthPosition(entityData->carryStaffBirthPos),
+                                   [self](CarryItemStaffEntityLogic* staff) {
+                                     if (self && self->entityData)
+                                       self->entityData->listCurrStaff.push_back(staff);
+                                   });
   }
 }
 

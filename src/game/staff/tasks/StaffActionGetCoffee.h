@@ -8,7 +8,7 @@
 namespace game {
 class CarryCoffeeStaffEntityLogic;
 class CoffeeMachineLogic;
-}
+}  // namespace game
 namespace game {
 
 class EntityLogic;

@@ -8,7 +8,7 @@
 namespace game {
 class CarryItemStaffEntityLogic;
 class NorItemMachineLogic;
-}
+}  // namespace game
 namespace game {
 
 class EntityLogic;

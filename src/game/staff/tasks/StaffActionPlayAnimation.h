@@ -1,10 +1,10 @@
 #pragma once
 
+#include <string>
 #include "engine/bt/Action.h"
 #include "engine/bt/Port.h"
 #include "engine/core/Math.h"
 #include "engine/scene/ObjectRef.h"
-#include <string>
 
 namespace engine {
 class GameObject;

@@ -14,7 +14,8 @@ void StaffActionRefreshBoolValue::DeclarePorts(engine::bt::PortBinder& p) {
 
 void StaffActionRefreshBoolValue::OnStart() {
   engine::Animator* animator = sharedAnimator.get();
-  if (!animator && gameObject()) animator = gameObject()->GetComponentInChildren<engine::Animator>();
+  if (!animator && gameObject())
+    animator = gameObject()->GetComponentInChildren<engine::Animator>();
   if (animator) animator->SetBool(keyName.get(), bKeyValue.get());
 }
 

@@ -12,7 +12,7 @@ void StaffActionWhileCarryCoffeeNotFull::DeclarePorts(engine::bt::PortBinder& p)
 engine::bt::TaskStatus StaffActionWhileCarryCoffeeNotFull::OnUpdate() {
   auto* staff = dynamic_cast<CarryCoffeeStaffEntityLogic*>(sharedSelfEntityLogic.get());
   return staff && staff->CheckAddCoffee() ? engine::bt::TaskStatus::Success
-                                : engine::bt::TaskStatus::Failure;
+                                          : engine::bt::TaskStatus::Failure;
 }
 
 }  // namespace game

@@ -12,7 +12,7 @@ void StaffActionWhileCarryHasCoffee::DeclarePorts(engine::bt::PortBinder& p) {
 engine::bt::TaskStatus StaffActionWhileCarryHasCoffee::OnUpdate() {
   auto* staff = dynamic_cast<CarryCoffeeStaffEntityLogic*>(sharedSelfEntityLogic.get());
   return staff && staff->HasCoffee() ? engine::bt::TaskStatus::Success
-                                : engine::bt::TaskStatus::Failure;
+                                     : engine::bt::TaskStatus::Failure;
 }
 
 }  // namespace game
