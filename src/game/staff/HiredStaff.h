@@ -12,10 +12,8 @@ namespace game {
 // Start-up registration of the hired staff, their stations and the coffee loop:
 //  - map position types: Hr (HrLogic), Manger (MangerLogic), CoffeeMachine, CoffeeUpgrade,
 //    CarryCoffeeStaffPos and AdvItemMachineCarryStaffPos;
-//  - scene components: "HrBuffTrigger" and "MangerBuffTrigger" ({"areaIndex": n}),
-//    "SecurityGuardTrigger" ({"gbDialog": {"ref": ..}}), "CoffeeUpgradeTrigger" ({"totalTime":
-//    s, "progressImg": {"ref": ..}}), "SecurityGuardData", "SecurityGuardLogic", "LeaderData",
-//    "LeaderLogic", "StaffContactSensor" (no fields);
+//  - scene components: the stations' (RegisterStationComponents, also part of the map's
+//    components) and "StaffContactSensor" (no fields);
 //  - the staff's behaviour-tree tasks, by their class names.
 // Call once before the map is built; repeated calls change nothing.
 class HiredStaff {

@@ -2,6 +2,7 @@
 // point, in the running game.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,10 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "game/map/MapEntityMark.h"
+#include "game/map/EntityType.h"
 #include "game/map/MapEntityMgr.h"
+#include "game/map/MapEntityRoot.h"
+#include "game/map/MapEntityTypeTable.h"
 #include "game/map/coffee/CoffeeUpgradeTrigger.h"
 #include "game/map/stations/HrBuffTrigger.h"
 #include "game/map/stations/HrLogic.h"
@@ -199,6 +203,28 @@ TEST_F(StaffStationTest, CoffeeUpgradeOpensOncePerVisitAfterItsTime) {
   EXPECT_FLOAT_EQ(point->currTime, 0.0f);
   for (int i = 0; i < stepsToOpen + 1; ++i) point->OnTriggerStay(player);
   EXPECT_EQ(opened.size(), 2u) << "again after leaving and coming back";
+}
+
+}  // namespace
+}  // namespace hiredstafftest
+
+namespace hiredstafftest {
+namespace {
+
+TEST(ShippedMapTypesTest, EveryPositionTypeOnTheMapHasItsOwnLogic) {
+  HiredStaffWorld world;
+  ASSERT_TRUE(world.InGame()) << world.StartupError();
+  const game::MapEntityRoot* root = game::MapEntityRoot::Instance();
+  ASSERT_NE(root, nullptr);
+  std::set<int> types;
+  for (const auto& mark : root->arrEntityMark) {
+    ASSERT_NE(mark.get(), nullptr);
+    types.insert(static_cast<int>(mark->entityType));
+    if (game::MapEntityTypeTable::IsViewOnly(mark->entityType)) continue;
+    EXPECT_TRUE(game::MapEntityTypeTable::IsRegistered(mark->entityType))
+        << game::EntityTypeName(mark->entityType) << " at position " << mark->posId;
+  }
+  EXPECT_EQ(types.size(), static_cast<size_t>(game::kEntityTypeCount)) << "every type is placed";
 }
 
 }  // namespace
