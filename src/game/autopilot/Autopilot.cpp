@@ -34,6 +34,10 @@ void Autopilot::Update(float deltaTime) {
   const float distance = AutopilotSteering::GroundDistance(m_world.playerPos, station->spot);
   const float reach = station->arriveRadius;
   if (distance <= reach || (m_arrived && distance <= 2.0f * reach)) {
+    if (m_goal.action == AutopilotGoal::Action::VisitUpgrade) {
+      VisitedUpgradePoint();
+      return;
+    }
     StandAt(*station, deltaTime);
   } else {
     m_arrived = false;
@@ -116,6 +120,14 @@ void Autopilot::StandAt(const AutopilotStation& station, float deltaTime) {
     m_fingerprint = now;
     m_idleTime = 0.0f;
   }
+}
+
+void Autopilot::VisitedUpgradePoint() {
+  // The point has opened its form; come back later, when more gold may buy more.
+  ++m_upgradeVisits;
+  m_blocks.push_back({m_goal.kind, m_goal.id, m_time + kUpgradeRevisitSeconds});
+  m_goal = {};
+  Stop();
 }
 
 void Autopilot::Stop() {

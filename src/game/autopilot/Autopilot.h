@@ -31,6 +31,8 @@ class Autopilot {
   static constexpr float kStuckSeconds = 5.0f;
   static constexpr float kProgressDistance = 0.3f;
   static constexpr float kBlockSeconds = 10.0f;
+  // Between two visits of the same upgrade point.
+  static constexpr float kUpgradeRevisitSeconds = 120.0f;
   // A path that ends farther than this from the spot cannot get there (a closed area).
   static constexpr float kUnreachableDistance = 1.0f;
   static constexpr float kUnreachableBlockSeconds = 30.0f;
@@ -52,6 +54,8 @@ class Autopilot {
   int64_t GoldEarned() const { return m_goldEarned; }
   // Most maker staff seen seated at once.
   int MaxMakerStaff() const { return m_maxMakerStaff; }
+  // Times it stepped onto a station's upgrade point.
+  int UpgradeVisits() const { return m_upgradeVisits; }
 
  private:
   struct Block {
@@ -69,6 +73,7 @@ class Autopilot {
   void Abandon(float blockSeconds);
   void WalkTowards(const engine::Vector3& pos, const engine::Vector3& spot, float deltaTime);
   void StandAt(const AutopilotStation& station, float deltaTime);
+  void VisitedUpgradePoint();
   void Stop();
   Fingerprint Take(const AutopilotStation& station) const;
   void CountChanges();
@@ -96,6 +101,7 @@ class Autopilot {
   int m_lastCarried = 0;
   int m_lastGold = 0;
   int m_maxMakerStaff = 0;
+  int m_upgradeVisits = 0;
 };
 
 }  // namespace game

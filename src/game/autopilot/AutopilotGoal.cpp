@@ -20,6 +20,8 @@ const char* AutopilotActionName(AutopilotGoal::Action action) {
       return "wake staff";
     case AutopilotGoal::Action::DropGoods:
       return "drop goods";
+    case AutopilotGoal::Action::VisitUpgrade:
+      return "visit upgrade point";
   }
   return "unknown";
 }

@@ -16,6 +16,8 @@ struct AutopilotGoal {
     WakeStaff,
     // Walk into another area: crossing the border drops goods nobody here takes.
     DropGoods,
+    // Step onto a station's upgrade point, which opens its upgrade form.
+    VisitUpgrade,
   };
 
   Action action = Action::None;

@@ -90,6 +90,14 @@ AutopilotGoal AutopilotPlanner::ChooseUnlock(const AutopilotWorld& world) {
   return best.Get() ? GoalAt(Action::Unlock, *best.Get()) : AutopilotGoal{};
 }
 
+AutopilotGoal AutopilotPlanner::ChooseUpgradeVisit(const AutopilotWorld& world) {
+  Best best(world.playerPos);
+  for (const AutopilotStation& s : world.stations)
+    if (s.kind == Kind::UpgradePoint && !s.blocked && s.price > 0 && s.price <= world.gold)
+      best.Offer(s, s.price);
+  return best.Get() ? GoalAt(Action::VisitUpgrade, *best.Get()) : AutopilotGoal{};
+}
+
 AutopilotGoal AutopilotPlanner::ChooseWake(const AutopilotWorld& world) {
   Best best(world.playerPos);
   for (const AutopilotStation& s : world.stations)
@@ -181,6 +189,7 @@ AutopilotGoal AutopilotPlanner::ChooseCollect(const AutopilotWorld& world, bool 
 
 AutopilotGoal AutopilotPlanner::Choose(const AutopilotWorld& world) {
   AutopilotGoal goal = ChooseUnlock(world);
+  if (goal.IsNone()) goal = ChooseUpgradeVisit(world);
   if (goal.IsNone() && InGateRun(world)) goal = ChooseGateRun(world);
   if (goal.IsNone()) goal = ChooseDrop(world);
   if (goal.IsNone()) goal = ChooseWake(world);
@@ -217,6 +226,8 @@ bool AutopilotPlanner::StillValid(const AutopilotWorld& world, const AutopilotGo
       return true;  // listed only while lazy
     case Action::DropGoods:
       return world.carriedAdvanced > 0 && !AdvancedWanted(world);
+    case Action::VisitUpgrade:
+      return s->price > 0 && s->price <= world.gold;
   }
   return false;
 }

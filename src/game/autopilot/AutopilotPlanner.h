@@ -7,7 +7,8 @@ namespace game {
 
 // Chooses what the autopilot does next from what it sees, in this order:
 //  1. the cheapest unlock it can pay in full now (position points, ad points that can play,
-//     an area's advanced half);
+//     an area's advanced half); then a station upgrade point whose cheapest upgrade it can pay
+//     (stepping on it opens the station's upgrade form);
 //  2. gate run: when an area's normal half, handed in from the player's area, still wants
 //     advanced items and no point is left to buy with gold, goods serve that gate alone (money
 //     and lazy staff wait): advanced items go to it once the stack is full or none are ready;
@@ -46,6 +47,7 @@ class AutopilotPlanner {
  private:
   static AutopilotGoal ChooseUnlock(const AutopilotWorld& world);
   static AutopilotGoal ChooseWake(const AutopilotWorld& world);
+  static AutopilotGoal ChooseUpgradeVisit(const AutopilotWorld& world);
   static bool InGateRun(const AutopilotWorld& world);
   static AutopilotGoal ChooseGateRun(const AutopilotWorld& world);
   static AutopilotGoal ChooseDrop(const AutopilotWorld& world);

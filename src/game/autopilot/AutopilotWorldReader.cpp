@@ -9,6 +9,8 @@
 #include "game/map/MapEntityMgr.h"
 #include "game/map/MapEntityRoot.h"
 #include "game/map/MapUnLockUiBev.h"
+#include "game/map/stations/HrBuffTrigger.h"
+#include "game/map/stations/MangerBuffTrigger.h"
 #include "game/map/workstations/AdvItemMachineLogic.h"
 #include "game/map/workstations/IMakerStaff.h"
 #include "game/map/workstations/ItemHandlerLogic.h"
@@ -17,6 +19,7 @@
 #include "game/map/workstations/WorkerState.h"
 #include "game/player/GamePlayMgr.h"
 #include "game/player/PlayerEntityLogic.h"
+#include "game/playerdata/BuffDataMgr.h"
 #include "game/playerdata/NormalDataMgr.h"
 #include "game/playerdata/PlayerDataMgr.h"
 #include "game/playerdata/PosUnlockDataMgr.h"
@@ -29,6 +32,14 @@ using Goods = AutopilotStation::Goods;
 
 constexpr EntityType kStationTypes[] = {EntityType::NorItemMachine, EntityType::AdvItemMachine,
                                         EntityType::ItemHandler, EntityType::Vending};
+
+// The upgrade tracks each station's form offers.
+constexpr ConfigPB::BuffEffectType kStaffTracks[] = {
+    ConfigPB::BuffEffectWorkersHire, ConfigPB::BuffEffectWorkersCollect,
+    ConfigPB::BuffEffectWorkersCapacity, ConfigPB::BuffEffectWorkersDispose};
+constexpr ConfigPB::BuffEffectType kLeadTracks[] = {ConfigPB::BuffEffectLeadingCollect,
+                                                    ConfigPB::BuffEffectLeadingCapacity,
+                                                    ConfigPB::BuffEffectLeadingCoffee};
 
 // Well inside the maker staff's wake-up trigger.
 constexpr float kStaffReach = 0.8f;
@@ -90,6 +101,7 @@ bool AutopilotWorldReader::Read(AutopilotWorld& world) {
   ReadWorkstations(*map, world);
   ReadUnlockPoints(*map, world);
   ReadAreaPoints(data->PosUnlockDataMgr(), world);
+  ReadUpgradePoints(*map, data->BuffDataMgr(), world);
   return true;
 }
 
@@ -147,6 +159,52 @@ void AutopilotWorldReader::ReadLogic(const MapEntityMgr& map, EntityLogic* logic
   } else if (auto* vending = dynamic_cast<VendingLogic*>(logic)) {
     if (auto* s = AddAt(mark, TransType::PlayerGetItemTrigger, Kind::MoneySource, area, world))
       s->count = vending->GetMoneyCount();
+  }
+}
+
+void AutopilotWorldReader::ReadUpgradePoints(const MapEntityMgr& map, const BuffDataMgr& buffs,
+                                             AutopilotWorld& world) {
+  for (int area = 0; area < map.AreaCount(); ++area) {
+    for (bool adv : {false, true}) {
+      for (EntityType type : {EntityType::Hr, EntityType::Manger}) {
+        for (EntityLogic* logic : map.GetAreaEntityTypeLogics(area, adv, type)) {
+          auto* base = dynamic_cast<MapEntityLogicBase*>(logic);
+          const MapEntityMark* mark = base ? map.GetMark(base->PosId()) : nullptr;
+          if (!mark) continue;
+          engine::Transform* point = nullptr;
+          int pointArea = area;
+          for (int i = 0; i < mark->transform()->childCount() && !point; ++i) {
+            engine::Transform* child = mark->transform()->GetChild(i);
+            if (auto* hr = child->gameObject()->GetComponent<HrBuffTrigger>()) {
+              point = child;
+              pointArea = hr->areaIndex;
+            } else if (auto* lead = child->gameObject()->GetComponent<MangerBuffTrigger>()) {
+              point = child;
+              pointArea = lead->areaIndex;
+            }
+          }
+          if (!point) continue;
+          int price = 0;
+          auto cheapest = [&](const auto& tracks) {
+            for (ConfigPB::BuffEffectType track : tracks) {
+              const int cost = buffs.GetUpgradeCost(pointArea, track);
+              if (cost > 0 && (price == 0 || cost < price)) price = cost;
+            }
+          };
+          if (type == EntityType::Hr)
+            cheapest(kStaffTracks);
+          else
+            cheapest(kLeadTracks);
+          if (price == 0) continue;  // every track at its last level
+          AutopilotStation& s = world.stations.emplace_back();
+          s.kind = Kind::UpgradePoint;
+          s.id = base->PosId();
+          s.area = area;
+          s.spot = point->position();
+          s.price = price;
+        }
+      }
+    }
   }
 }
 

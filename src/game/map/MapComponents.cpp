@@ -15,6 +15,7 @@
 #include "game/map/MapEntityMark.h"
 #include "game/map/MapEntityRoot.h"
 #include "game/map/MapUnLockUiBev.h"
+#include "game/map/stations/StationComponents.h"
 
 namespace game {
 namespace {
@@ -102,6 +103,8 @@ void RegisterMapComponents(engine::ComponentRegistry& registry) {
   registry.Register<GuideGbMark>("GuideGbMark", ReadGuideGb);
   registry.Register<DoorBev>("DoorBev", ReadDoor);
   registry.Register<LockModelRotBev>("LockModelRotBev", ReadLockModel);
+  // The staff stations' upgrade points and marks stand on the map's positions.
+  RegisterStationComponents(registry);
 }
 
 void RegisterMapComponents() {

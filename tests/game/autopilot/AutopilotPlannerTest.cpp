@@ -132,6 +132,31 @@ INSTANTIATE_TEST_SUITE_P(
                      At(w, Kind::Machine, 5).count = 2;
                    },
                    Action::Collect, Kind::Machine, 5},
+        ChoiceCase{"an_affordable_upgrade_point_comes_after_unlocks",
+                   [](AutopilotWorld& w) {
+                     w.gold = 300;
+                     Remove(w, Kind::UnlockPoint);
+                     Remove(w, Kind::AreaGoldPoint);
+                     w.stations.push_back(
+                         Station(Kind::UpgradePoint, 6, 0, {4, 0, -4}, 0, Goods::Normal, 300));
+                   },
+                   Action::VisitUpgrade, Kind::UpgradePoint, 6},
+        ChoiceCase{"an_unlock_it_can_pay_wins_over_an_upgrade_point",
+                   [](AutopilotWorld& w) {
+                     w.gold = 300;
+                     w.stations.push_back(
+                         Station(Kind::UpgradePoint, 6, 0, {1, 0, 0}, 0, Goods::Normal, 100));
+                   },
+                   Action::Unlock, Kind::UnlockPoint, 3},
+        ChoiceCase{"an_upgrade_point_beyond_its_gold_is_left_alone",
+                   [](AutopilotWorld& w) {
+                     w.gold = 299;
+                     Remove(w, Kind::UnlockPoint);
+                     Remove(w, Kind::AreaGoldPoint);
+                     w.stations.push_back(
+                         Station(Kind::UpgradePoint, 6, 0, {1, 0, 0}, 0, Goods::Normal, 300));
+                   },
+                   Action::Collect, Kind::Machine, 1},
         ChoiceCase{"unlock_still_comes_before_waking_staff",
                    [](AutopilotWorld& w) {
                      w.gold = 40;

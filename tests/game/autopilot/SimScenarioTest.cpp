@@ -240,6 +240,11 @@ TEST_F(SimScenario, HalfAnHourOpensTheFactory) {
   bool factoryMachine = false;
   for (const auto& id : a.report["unlockedPositions"]) factoryMachine |= id.get<int>() == 102;
   EXPECT_TRUE(factoryMachine) << a.report.dump(2);
+  // The workshop's HR station and advanced carrier post put carrying staff on the map, the
+  // factory's coffee post its coffee staff, and the bot steps onto the upgrade points.
+  EXPECT_GE(a.report["hiredStaff"].value("carry", 0), 2) << a.report.dump(2);
+  EXPECT_GE(a.report["hiredStaff"].value("coffee", 0), 1) << a.report.dump(2);
+  EXPECT_GT(a.report["autopilot"].value("upgradePointVisits", 0), 0) << a.report.dump(2);
 
   // One sample every 10 s; what was earned and unlocked never shrinks; the last sample agrees
   // with the end of the run.
