@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -190,6 +191,66 @@ struct LuaArg<std::optional<T>> {
     T value{};
     if (!LuaArg<T>::Get(L, index, binding, value, error)) return false;
     out = std::move(value);
+    return true;
+  }
+};
+
+// A list parameter: a sequence table whose every element converts to T.
+template <typename T>
+struct LuaArg<std::vector<T>> {
+  static bool Get(lua_State* L, int index, LuaBinding& binding, std::vector<T>& out,
+                  std::string& error) {
+    if (lua_type(L, index) != LUA_TTABLE) {
+      error = std::string("table expected, got ") + luaL_typename(L, index);
+      return false;
+    }
+    const int table = lua_absindex(L, index);
+    const lua_Unsigned length = lua_rawlen(L, table);
+    out.clear();
+    out.reserve(static_cast<size_t>(length));
+    for (lua_Unsigned i = 1; i <= length; ++i) {
+      lua_rawgeti(L, table, static_cast<lua_Integer>(i));
+      T item{};
+      const bool ok = LuaArg<T>::Get(L, -1, binding, item, error);
+      lua_pop(L, 1);
+      if (!ok) {
+        error = "element " + std::to_string(i) + ": " + error;
+        return false;
+      }
+      out.push_back(std::move(item));
+    }
+    return true;
+  }
+};
+
+// A map parameter: a table of string keys whose every value converts to V.
+template <typename V>
+struct LuaArg<std::map<std::string, V>> {
+  static bool Get(lua_State* L, int index, LuaBinding& binding, std::map<std::string, V>& out,
+                  std::string& error) {
+    if (lua_type(L, index) != LUA_TTABLE) {
+      error = std::string("table expected, got ") + luaL_typename(L, index);
+      return false;
+    }
+    const int table = lua_absindex(L, index);
+    out.clear();
+    lua_pushnil(L);
+    while (lua_next(L, table) != 0) {
+      if (lua_type(L, -2) != LUA_TSTRING) {
+        lua_pop(L, 2);
+        error = "keys must be strings";
+        return false;
+      }
+      std::string key = lua_tostring(L, -2);
+      V value{};
+      if (!LuaArg<V>::Get(L, -1, binding, value, error)) {
+        lua_pop(L, 2);
+        error = "'" + key + "': " + error;
+        return false;
+      }
+      lua_pop(L, 1);
+      out.emplace(std::move(key), std::move(value));
+    }
     return true;
   }
 };
