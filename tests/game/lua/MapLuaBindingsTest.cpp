@@ -6,17 +6,23 @@
 
 #include "UnlockWorld.h"
 #include "engine/core/Log.h"
+#include "engine/framework/SceneManager.h"
+#include "engine/scene/Scene.h"
 #include "engine/script/LuaState.h"
+#include "game/datatable/DTPlayer.h"
+#include "game/device/SoundExtension.h"
 #include "game/lua/LuaComponent.h"
 #include "game/map/EntityType.h"
 #include "game/map/MapEntityMgr.h"
 #include "game/map/MapEntityRoot.h"
 #include "game/map/MapUnLockUiBev.h"
 #include "game/player/GamePlayMgr.h"
+#include "game/player/JoyStick.h"
 #include "game/player/PlayerEntityData.h"
 #include "game/player/PlayerEntityLogic.h"
 #include "game/playerdata/NormalDataMgr.h"
 #include "game/playerdata/PosUnlockDataMgr.h"
+#include "game/procedure/GameEntry.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -102,6 +108,40 @@ TEST_F(MapLuaBindingsTest, AHeldUnlockPointReadsAsDestroyedOnceItGoes) {
               ::testing::HasSubstr("use.lua:1: 'Component.gameObject': attempt to use a "
                                    "destroyed MapUnLockUiBev"));
   EXPECT_EQ(Eval("return other.gameObject ~= nil"), LuaValue(true));
+}
+
+TEST_F(MapLuaBindingsTest, TablesSoundAndTheStickAnswerScripts) {
+  using Key = game::DTPlayer::DTPlayerValueKey;
+  const game::DTPlayer& table = *game::DTPlayer::Instance();
+  EXPECT_EQ(Eval("return DTPlayer.Instance:GetInt(DTPlayerValueKey.InitMoney)"),
+            LuaValue(int64_t{table.GetInt(Key::InitMoney)}));
+  EXPECT_EQ(Eval("return DTPlayer.Instance:GetString(DTPlayerValueKey.EntityPath)"),
+            LuaValue(table.GetString(Key::EntityPath)));
+  EXPECT_EQ(Eval("return DTPlayer.Instance:GetDataTableName()"), LuaValue(std::string("Player")));
+
+  ASSERT_TRUE(host->GlobalLuaEnv().Run("SoundExtension.SetVolume('Sound', 0.25)", "s.lua").ok);
+  EXPECT_FLOAT_EQ(game::SoundExtension::GetVolume("Sound"), 0.25f);
+  ASSERT_TRUE(host->GlobalLuaEnv().Run("SoundExtension.MuteSound(true)", "s.lua").ok);
+  EXPECT_TRUE(game::SoundExtension::IsMuted("Sound"));
+  game::SoundExtension::MuteSound(false);
+
+  engine::GameObject* stickObject =
+      game::GameEntry::Scene().PersistentScene().CreateGameObject("Stick");
+  auto* stick = stickObject->AddComponent<game::JoyStick>();
+  host->GlobalLuaEnv().SetGlobal("stick", engine::LuaObject::Of(stick));
+  ASSERT_TRUE(host->GlobalLuaEnv()
+                  .Run("stick.HandleRange = 2\n"
+                       "stick.OnTouch = function(dir) touched = dir.x end\n"
+                       "stick.OnStopTouch = function() stopped = true end\n",
+                       "stick.lua")
+                  .ok);
+  EXPECT_FLOAT_EQ(stick->HandleRange(), 2.0f);
+  ASSERT_TRUE(stick->OnTouch);
+  stick->OnTouch(engine::Vector2(0.5f, 0.0f));
+  stick->OnStopTouch();
+  EXPECT_EQ(host->GlobalLuaEnv().GetGlobal("touched"), LuaValue(0.5));
+  EXPECT_EQ(host->GlobalLuaEnv().GetGlobal("stopped"), LuaValue(true));
+  EXPECT_EQ(Eval("return stick.Direction.x"), LuaValue(0.0));
 }
 
 }  // namespace
