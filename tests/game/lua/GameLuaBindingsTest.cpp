@@ -187,7 +187,8 @@ TEST_F(GameLuaBindingsTest, AdsAndTheBackendClientAnswerScripts) {
                "visit = sdk.lastPageVisitInfo.PageId .. '/' .. sdk.lastPageVisitInfo.ArgStr1\n"
                "same = sdk:EqualLastPageId('UISettings')\n"
                "uid = sdk.UID\n"
-               "platform = Native.GetPlatform()\n",
+               "platform = Native.GetPlatform()\n"
+               "ZebSDKMgr.cdnUrl = 'http://cdn.test/'\n",
                "services.lua")
           .ok);
   EXPECT_EQ(lua().GetGlobal("rewarded"), LuaValue(true));  // skipping ads rewards at once
@@ -201,6 +202,7 @@ TEST_F(GameLuaBindingsTest, AdsAndTheBackendClientAnswerScripts) {
   EXPECT_EQ(lua().GetGlobal("same"), LuaValue(true));
   EXPECT_EQ(lua().GetGlobal("uid"), LuaValue(sdk.UID));
   EXPECT_EQ(lua().GetGlobal("platform"), LuaValue(game::Native::GetPlatform()));
+  EXPECT_EQ(game::ZebSDKMgr::cdnUrl, "http://cdn.test/");
   EXPECT_THAT(lua().Run("ZebSDKMgr.instance:OrderAdd('noads', 'four', 'USD', nil)", "o.lua").error,
               HasSubstr("not a decimal price: 'four'"));
 }

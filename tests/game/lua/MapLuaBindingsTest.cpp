@@ -72,6 +72,11 @@ TEST_F(MapLuaBindingsTest, ScriptsReadTheMapAndThePlayerAsTheyAre) {
       {"return getmetatable(MapEntityRoot.Instance.arrMapUnLockUi[1])",
        std::string("MapUnLockUiBev")},
       {"return EntityType.Vending", static_cast<int64_t>(game::EntityType::Vending)},
+      {"return #GamePlayMgr.Instance.PlayerEntityLogic.PlayerEntityData.listCoffeeLogic",
+       static_cast<int64_t>(player.Data().listCoffeeLogic.size())},
+      {"local p = ItemPosRotInfo.New(Vector3.New(1, 2, 3)) p.scale = 2 "
+       "return p.pos.y + p.scale + p.rot.x",
+       4.0},
   };
   for (const auto& c : cases) EXPECT_EQ(Eval(c.code), c.expected) << c.code;
 }
