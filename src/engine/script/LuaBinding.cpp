@@ -249,7 +249,8 @@ void LuaBinding::AddEnum(std::string_view name,
   PushString(L, name);
   lua_pushcclosure(L, &LuaBinding::EnumIndex, 2);
   lua_setfield(L, -3, "__index");
-  lua_pushcclosure(L, &LuaBinding::EnumPairs, 1);
+  lua_getglobal(L, "next");  // the library's own, whatever scripts later do to the global
+  lua_pushcclosure(L, &LuaBinding::EnumPairs, 2);
   lua_setfield(L, -2, "__pairs");
   PushString(L, name);
   lua_pushcclosure(L, &LuaBinding::EnumNewIndex, 1);
@@ -272,9 +273,9 @@ int LuaBinding::EnumNewIndex(lua_State* L) {
   return luaL_error(L, "%s is read-only", lua_tostring(L, lua_upvalueindex(1)));
 }
 
-// pairs(Enum): the values table's own next.
+// pairs(Enum): next over the values table.
 int LuaBinding::EnumPairs(lua_State* L) {
-  lua_getglobal(L, "next");
+  lua_pushvalue(L, lua_upvalueindex(2));
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_pushnil(L);
   return 3;

@@ -257,6 +257,10 @@ TEST_F(EngineLuaBindingsTest, EnumsAreReadOnlyTablesOfNames) {
       {"return LoopType.Yoyo", int64_t{1}},
       {"local n = 0 for k, v in pairs(Ease) do n = n + 1 end return n",
        static_cast<int64_t>(engine::kEaseCount)},
+      // A script's own next does not change what pairs walks.
+      {"local saved = next next = nil local n = 0 for k in pairs(Ease) do n = n + 1 end "
+       "next = saved return n",
+       static_cast<int64_t>(engine::kEaseCount)},
   };
   for (const auto& c : cases) EXPECT_EQ(Eval(c.code), c.expected) << c.code;
   EXPECT_THAT(Fails("Ease.Linear = 4"), HasSubstr("Ease is read-only"));
