@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/Trackable.h"
 #include "engine/script/LuaClass.h"
-#include "engine/script/LuaHandles.h"
-#include "engine/script/LuaLifetime.h"
 #include "engine/script/LuaState.h"
 
 using engine::LuaObject;
@@ -24,7 +23,7 @@ namespace {
 
 enum class Mood { Calm = 0, Busy = 3 };
 
-class Counter {
+class Counter : public engine::Trackable {
  public:
   explicit Counter(std::string name) : m_name(std::move(name)) {}
 
@@ -51,14 +50,12 @@ class Counter {
  private:
   std::string m_name;
   float m_scale = 1.0f;
-  engine::LuaLifetime m_luaLifetime{this};
 };
 
 Counter* s_instance = nullptr;
+int s_limit = 3;
 
-class Other {
-  engine::LuaLifetime m_luaLifetime{this};
-};
+class Other : public engine::Trackable {};
 
 class LuaBindingTest : public ::testing::Test {
  protected:
@@ -78,7 +75,9 @@ class LuaBindingTest : public ::testing::Test {
         .ReadOnly("name", &Counter::Name)
         .ReadOnly("limit", &Counter::limit)
         .Static("Twice", [](int x) { return 2 * x; })
-        .StaticReadOnly("Instance", [] { return s_instance; });
+        .StaticReadOnly("Instance", [] { return s_instance; })
+        .StaticProperty(
+            "Limit", [] { return s_limit; }, [](int v) { s_limit = v; });
     engine::LuaClass<Other>(lua.Binding(), "Other");
   }
 
@@ -216,18 +215,38 @@ TEST_F(LuaBindingTest, DestroyedObjectsRaiseErrorsInsteadOfCrashing) {
 TEST_F(LuaBindingTest, ReleasingHandlesReachesEveryState) {
   LuaState second;
   engine::LuaClass<Counter>(second.Binding(), "Counter").Method("Add", &Counter::Add);
-  const size_t before = engine::LuaHandles::LiveCount();
+  const size_t before = engine::ObjectSlots::LiveCount();
   {
     Counter counter("shared");
     lua.SetGlobal("c", LuaObject::Of(&counter));
     second.SetGlobal("c", LuaObject::Of(&counter));
-    EXPECT_EQ(engine::LuaHandles::LiveCount(), before + 1);
+    EXPECT_EQ(engine::ObjectSlots::LiveCount(), before + 1);
     EXPECT_TRUE(second.Run("c:Add(1)", "second.lua").ok);
   }
-  EXPECT_EQ(engine::LuaHandles::LiveCount(), before);
+  EXPECT_EQ(engine::ObjectSlots::LiveCount(), before);
   EXPECT_THAT(Fails("c:Add(1)"), HasSubstr("destroyed Counter"));
   const LuaResult r = second.Run("c:Add(1)", "second.lua");
   EXPECT_THAT(r.error, HasSubstr("destroyed Counter"));
+}
+
+TEST_F(LuaBindingTest, StaticPropertiesReadWriteAndRefuseWhatIsNotThere) {
+  s_limit = 3;
+  EXPECT_EQ(Eval("Counter.Limit = Counter.Limit + 4\nresult = Counter.Limit"),
+            LuaValue(int64_t{7}));
+  EXPECT_EQ(s_limit, 7);
+  const struct {
+    const char* code;
+    const char* expected;
+  } cases[] = {
+      {"Counter.Instance = 1", "Counter.Instance is read-only"},
+      {"Counter.Fresh = 1", "Counter has no static member 'Fresh'"},
+      {"Counter.Limit = 'many'", "bad argument #1 to 'Counter.Limit' (number expected"},
+  };
+  for (const auto& c : cases) EXPECT_THAT(Fails(c.code), HasSubstr(c.expected)) << c.code;
+  EXPECT_EQ(s_limit, 7);
+  // A static function may be replaced (as a hotfix script does).
+  EXPECT_EQ(Eval("Counter.Twice = function(x) return 3 * x end\nresult = Counter.Twice(2)"),
+            LuaValue(int64_t{6}));
 }
 
 TEST_F(LuaBindingTest, UnregisteredTypesPushAsNil) {
