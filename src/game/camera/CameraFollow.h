@@ -92,16 +92,19 @@ class CameraFollow : public engine::Component {
   void BuildOffsetTable();
   void TakePlayer(PlayerEntityLogic* player);
   void SnapTo(const engine::Vector3& characterPos);
-  // One follow step of at most `maxStep` units; `snapWhileTweening` places the camera exactly at
-  // character + offset while the offset tween plays.
+  // One follow step of at most `maxStep` units towards character + offset; while the offset
+  // tween plays the camera sits exactly there.
   void FollowStep(float maxStep);
   // Tweens the offset and the angles to the view of `infoType` in physics steps; `onArrive`
   // runs when the offset tween completes.
   void TweenToView(InfoType infoType, float time, engine::Ease ease,
                    std::function<void()> onArrive);
+  // During a view change, after each step of its tweens: the camera at character + offset.
+  void RideOffset();
   void TweenMoveSpeed(float to);
   void RefreshCurrInfoType(InfoType infoType);
   void KillViewTweens();
+  void KillFlightTweens();
   bool FollowsNow(bool inGuide) const;
   void Unsubscribe();
 
@@ -110,6 +113,9 @@ class CameraFollow : public engine::Component {
   void OnPlayerStopMove(void* sender, const PlayerEntityStopMoveEvent& e);
   void OnPlayerRefreshPos(void* sender, const PlayerEntityRefreshPosEvent& e);
 
+  // The tutorial flight's position and rotation tweens.
+  engine::Tween m_tweenFlyPos;
+  engine::Tween m_tweenFlyRot;
   bool m_waitingForShow = false;
   bool m_subscribed = false;
 
