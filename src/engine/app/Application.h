@@ -9,6 +9,7 @@
 
 #include "engine/app/EngineServices.h"
 #include "engine/app/FrameStep.h"
+#include "engine/audio/AudioBackendFactory.h"
 
 namespace engine {
 
@@ -26,6 +27,8 @@ struct ApplicationOptions {
   // Headless runs report simulated real time, so a seed and a dt repeat a run exactly.
   bool headless = true;
   bool consoleLog = true;
+  // The audio output; Auto follows AudioBackendFactory's switches (the mixer in a window).
+  AudioOutput audio = AudioOutput::Auto;
 };
 
 // Owns the engine's framework pieces and runs the frame. Frame(dt) runs the steps of
