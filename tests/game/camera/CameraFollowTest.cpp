@@ -241,6 +241,20 @@ TEST(CameraFollowView, AChangeKilledHalfWayTurnsBackFromWhereTheCameraIs) {
   EXPECT_EQ(w.changes, std::vector<InfoType>{InfoType::Nor});
 }
 
+// A camera lagging behind the character starts the change from where it is, with no jump.
+TEST(CameraFollowView, AChangeStartsFromTheOffsetShownNotTheOneAimedFor) {
+  CameraWorld w(false);
+  w.ShovePlayer(Vector3(3.0f, 0.0f, 0.0f));  // the camera, at speed 0, stays behind
+  const Vector3 shown = w.cameraPos() - w.playerPos();
+  ASSERT_GT(glm::length(shown - kNorOffset), 2.9f);
+
+  w.follow().RefreshOffsetType(InfoType::Area0Hr);
+  ExpectNear(w.follow().currOffsetPos, shown);
+  const Vector3 before = w.cameraPos();
+  w.world.RunFrames(1);
+  EXPECT_LT(glm::length(w.cameraPos() - before), 0.5f);
+}
+
 TEST(CameraFollowView, AnUnknownViewLeavesTheCameraAsItIs) {
   CameraWorld w(false);
   w.follow().RefreshOffsetType(InfoType::Area2Manger);
