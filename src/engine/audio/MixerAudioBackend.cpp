@@ -89,7 +89,7 @@ Mix_Chunk* MixerAudioBackend::Clip(const SoundAsset& sound) {
 
 Mix_Chunk* MixerAudioBackend::FromTime(int channel, Mix_Chunk* clip, float startTime) {
   m_views[channel].reset();
-  if (!(startTime > 0.0f) || clip->alen == 0) return clip;
+  if (!(startTime > 0.0f) || clip->alen <= static_cast<Uint32>(m_bytesPerFrame)) return clip;
   const double frames =
       std::floor(static_cast<double>(startTime) * m_bytesPerSecond / m_bytesPerFrame);
   Uint32 offset = static_cast<Uint32>(
