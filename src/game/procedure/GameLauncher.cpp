@@ -12,6 +12,7 @@
 #include "game/analytics/AnalyticsMgr.h"
 #include "game/backend/Globe.h"
 #include "game/backend/ZebSDKMgr.h"
+#include "game/camera/CameraComponents.h"
 #include "game/datatable/DataTableComponent.h"
 #include "game/datatable/WorldTextLocalization.h"
 #include "game/lua/LuaComponent.h"
@@ -94,6 +95,7 @@ void GameLauncher::RegisterGameComponentTypes() {
   HiredStaff::Register();
   RegisterLocalizationComponents(engine::ComponentRegistry::Default());
   RegisterPlayerComponents();
+  RegisterCameraComponents();
 }
 
 std::optional<engine::Language> GameLauncher::ParseLanguageText(std::string_view text) {

@@ -23,6 +23,7 @@
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UiComponents.h"
+#include "game/camera/CameraComponents.h"
 #include "game/datatable/DTAreaInfo.h"
 #include "game/datatable/DTAreaPos.h"
 #include "game/datatable/TableTool.h"
@@ -113,6 +114,7 @@ class ShippedMapTest : public ::testing::Test {
     engine::RegisterRenderComponents(registry);
     engine::RegisterUiComponents(registry);
     game::RegisterMapComponents(registry);
+    game::RegisterCameraComponents(registry);
     table = ShippedTable();
     areaInfo = std::make_unique<game::DTAreaInfo>(table.areainfo());
     areaPos = std::make_unique<game::DTAreaPos>(table.areapos());
