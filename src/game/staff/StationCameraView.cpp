@@ -1,9 +1,12 @@
 #include "game/staff/StationCameraView.h"
 
+#include "game/camera/CameraFollow.h"
+
 namespace game {
 
 void StationCameraView::RefreshOffsetType(InfoType infoType) {
   s_last = infoType;
+  if (CameraFollow* camera = CameraFollow::Instance()) camera->RefreshOffsetType(infoType);
   if (s_target) s_target(static_cast<int>(infoType));
 }
 

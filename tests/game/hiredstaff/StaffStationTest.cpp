@@ -10,8 +10,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
-#include "game/map/MapEntityMark.h"
+#include "game/camera/CameraFollow.h"
 #include "game/map/EntityType.h"
+#include "game/map/MapEntityMark.h"
 #include "game/map/MapEntityMgr.h"
 #include "game/map/MapEntityRoot.h"
 #include "game/map/MapEntityTypeTable.h"
@@ -155,6 +156,21 @@ INSTANTIATE_TEST_SUITE_P(
                                        {View::Area2Manger, View::Nor}},
                       // No staff form for area 3 and the camera stays; the leader form still opens.
                       UpgradePointCase{3, {}, {View::Nor}, {View::Nor}}));
+
+TEST_F(StaffStationTest, TheFollowCameraTurnsToTheStationsViewAndBack) {
+  world.Unlock(kHr);
+  auto* hrPoint = OnMarkChild<game::HrBuffTrigger>(world, kHr, "BuffTrigger");
+  ASSERT_NE(hrPoint, nullptr);
+  game::CameraFollow* camera = game::CameraFollow::Instance();
+  ASSERT_NE(camera, nullptr) << "the shipped scene has the follow camera";
+  engine::Collider* player = world.PlayerCollider();
+  hrPoint->OnTriggerEnter(player);
+  world.RunFrames(60);  // the change takes 0.6 s
+  EXPECT_EQ(camera->CurrInfoType, View::Area0Hr);
+  hrPoint->OnTriggerExit(player);
+  world.RunFrames(60);
+  EXPECT_EQ(camera->CurrInfoType, View::Nor);
+}
 
 TEST_F(StaffStationTest, OtherCollidersOpenNothing) {
   world.Unlock(kHr);
