@@ -16,6 +16,7 @@ class DeviceDatabase;
 class IAudioBackend;
 class DesktopHost;
 class LocalAnalyticsSdk;
+class RenderBackend;
 
 struct ApplicationOptions {
   // Device data (device.db, the log, JSON-lines files). Empty: Paths::DataDir().
@@ -26,6 +27,8 @@ struct ApplicationOptions {
   // Headless runs report simulated real time, so a seed and a dt repeat a run exactly.
   bool headless = true;
   bool consoleLog = true;
+  // Makes the render backend (a window's GPU backend). Empty: the null backend.
+  std::function<std::unique_ptr<RenderBackend>()> makeRenderBackend;
 };
 
 // Owns the engine's framework pieces and runs the frame. Frame(dt) runs the steps of
