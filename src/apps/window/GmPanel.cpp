@@ -20,8 +20,20 @@ int GmPanel::UnlockAll() {
   const game::DTAreaPos* positions = game::DTAreaPos::Instance();
   if (!map || !positions) return 0;
   std::vector<int> ids;
-  for (const auto& [id, row] : positions->dicAreaPos()) ids.push_back(id);
+  int lastArea = 0;
+  for (const auto& [id, row] : positions->dicAreaPos()) {
+    // Free positions are open from the start, without a record.
+    if (row->unlockcost_size() >= 2) ids.push_back(id);
+    lastArea = std::max(lastArea, row->areaid());
+  }
   std::sort(ids.begin(), ids.end());  // dependencies open in id order
+  for (int area = 0; area <= lastArea; ++area) {
+    for (bool adv : {false, true}) {
+      if (map->PosUnlock().IsUnlockArea(area, adv)) continue;
+      map->PosUnlock().UnlockArea(area, adv);
+      map->UnlockArea(area, adv);
+    }
+  }
   int unlocked = 0;
   for (int id : ids) {
     if (map->PosUnlock().PosIsUnlock(id)) continue;

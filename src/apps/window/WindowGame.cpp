@@ -29,8 +29,7 @@ constexpr float kShakePixels = 8.0f;
 }  // namespace
 
 std::vector<std::filesystem::path> WindowGame::DefaultFonts() {
-  return {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
-          "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+  return {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
 }
 
 WindowGame::WindowGame(WindowGameOptions options) {

@@ -32,8 +32,8 @@ struct WindowGameOptions {
 // path (the device save, the server save), as the phone's back-out does.
 class WindowGame {
  public:
-  // The fonts the UI text is drawn with, best first (DejaVu Sans covers the Latin languages,
-  // the CJK fonts the Chinese texts).
+  // The fonts the UI text is drawn with, best first (DejaVu Sans covers the languages the
+  // game ships).
   static std::vector<std::filesystem::path> DefaultFonts();
 
   // Throws std::runtime_error when the window cannot be opened, game::ClientConfigError when
