@@ -40,6 +40,7 @@ SHAPES = {
     "Machine": "Machine", "AdvMachine": "AdvMachine", "Handler": "Desk", "Rest": "Sofa",
     "Hr": "OfficeDesk", "StaffPos": "OfficeDesk", "Manager": "OfficeDesk", "Vending": "Vending",
     "Coffee": "Coffee", "Sign": "Sign", "Trolley": "Trolley", "Pad": "FloorRing",
+    "Tip": "TipArrow",
 }
 
 COLOURS = {

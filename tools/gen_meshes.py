@@ -180,6 +180,13 @@ def floor_ring():
     return m
 
 
+def tip_arrow():
+    m = Mesh("Tip marker: an arrow pointing down at the station, floating above it")
+    m.box(-0.12, 0.55, -0.12, 0.12, 1.0, 0.12)                # shaft
+    m.cylinder(0.0, 0.0, 0.02, 0.35, 0.05, 0.55, sides=4)     # head, point down
+    return m
+
+
 def person():
     m = Mesh("Person (the player, the staff): legs, body, arms and a head with a cap peak "
              "showing the facing (+z); 0.5 x 1.6 x 0.35, origin at the feet")
@@ -198,7 +205,7 @@ MESHES = {
     "Machine.obj": machine, "AdvMachine.obj": adv_machine, "Desk.obj": desk,
     "Sofa.obj": sofa, "OfficeDesk.obj": office_desk, "Vending.obj": vending,
     "Coffee.obj": coffee, "Sign.obj": sign, "Trolley.obj": trolley,
-    "FloorRing.obj": floor_ring, "PlayerBody.obj": person,
+    "FloorRing.obj": floor_ring, "TipArrow.obj": tip_arrow, "PlayerBody.obj": person,
 }
 
 

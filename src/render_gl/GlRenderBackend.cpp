@@ -92,6 +92,7 @@ GlRenderBackend::GlRenderBackend()
   m_rotationBinding = m_itemProgram->StorageBlockBinding("rotationBuffer");
   m_scaleBinding = m_itemProgram->StorageBlockBinding("scaleBuffer");
   m_pending.reserve(64);
+  m_transparent.reserve(64);
   m_lastInstancedArgs.reserve(64);
   glEnable(GL_DEPTH_TEST);
 }
@@ -159,6 +160,7 @@ IndirectDrawArgs GlRenderBackend::ReadArgs(GraphicsBuffer args) const {
 void GlRenderBackend::OnBeginFrame() {
   m_stats = {};
   m_pending.clear();
+  m_transparent.clear();
   m_hasCamera = false;
   glViewport(static_cast<GLint>(viewOffset.x), static_cast<GLint>(viewOffset.y), m_width, m_height);
   glDisable(GL_SCISSOR_TEST);
@@ -235,6 +237,11 @@ const GlRenderBackend::GpuMesh* GlRenderBackend::Upload(const Mesh& mesh) {
 
 void GlRenderBackend::OnDrawRenderer(const RendererDraw& draw) {
   if (!m_hasCamera || !draw.mesh || !draw.material) return;
+  // See-through surfaces (area lock covers) go after everything opaque, blended.
+  if (draw.material->color().a < 1.0f && !m_drawingTransparent) {
+    m_transparent.push_back(draw);
+    return;
+  }
   const GpuMesh* gpu = Upload(*draw.mesh);
   if (!gpu) return;
   const GLuint program = m_sceneProgram->id();
@@ -272,12 +279,26 @@ void GlRenderBackend::DrawInstanced(const PendingInstanced& draw) {
   m_lastInstancedArgs.push_back(draw.args);
 }
 
+void GlRenderBackend::DrawTransparent() {
+  if (m_transparent.empty()) return;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  m_drawingTransparent = true;
+  for (const RendererDraw& draw : m_transparent) OnDrawRenderer(draw);
+  m_drawingTransparent = false;
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
 void GlRenderBackend::OnEndFrame() {
   m_lastInstancedArgs.clear();
   if (m_hasCamera) {
     for (const PendingInstanced& draw : m_pending) DrawInstanced(draw);
+    DrawTransparent();
   }
   m_pending.clear();
+  m_transparent.clear();
   glUseProgram(0);
   m_lastStats = m_stats;
 }

@@ -18,7 +18,8 @@ namespace engine {
 // "positionBuffer", "rotationBuffer" and "scaleBuffer"; an argument buffer is the indirect
 // draw buffer of glDrawElementsIndirect, so the instance count a draw uses is the one in GPU
 // memory. Instanced draws are issued after the scene renderers of the frame, with the camera
-// the scene was drawn with. Meshes are uploaded on first use and again when their version
+// the scene was drawn with, and see-through materials (alpha below 1) last of all, blended.
+// Meshes are uploaded on first use and again when their version
 // changes.
 class GlRenderBackend final : public RenderBackend {
  public:
@@ -80,6 +81,7 @@ class GlRenderBackend final : public RenderBackend {
   void SetMaterial(GLuint program, const Material& material);
   void SetCamera(GLuint program);
   void DrawInstanced(const PendingInstanced& draw);
+  void DrawTransparent();
 
   std::unique_ptr<GlProgram> m_sceneProgram;
   std::unique_ptr<GlProgram> m_itemProgram;
@@ -89,6 +91,8 @@ class GlRenderBackend final : public RenderBackend {
   std::unordered_map<uint32_t, GpuBuffer> m_buffers;
   std::unordered_map<int, GpuMesh> m_meshes;
   std::vector<PendingInstanced> m_pending;
+  std::vector<RendererDraw> m_transparent;
+  bool m_drawingTransparent = false;
   std::vector<GraphicsBuffer> m_lastInstancedArgs;
   Matrix4 m_view{1.0f};
   Matrix4 m_projection{1.0f};

@@ -53,6 +53,12 @@ std::optional<std::string> GlWindow::CannotOpen() {
   } else if (SDL_GLContext c = SDL_GL_CreateContext(w); !c) {
     reason = std::string("no OpenGL 4.3 core context: ") + SDL_GetError();
   } else {
+    // A context GLEW cannot load functions for (no X display behind it) is no use either.
+    SDL_GL_MakeCurrent(w, c);
+    glewExperimental = GL_TRUE;
+    if (const GLenum e = glewInit(); e != GLEW_OK)
+      reason = std::string("GLEW cannot load OpenGL: ") +
+               reinterpret_cast<const char*>(glewGetErrorString(e));
     SDL_GL_DeleteContext(c);
   }
   if (w) SDL_DestroyWindow(w);
