@@ -37,6 +37,7 @@ struct PlayOptions {
   std::string screen;
   std::string window;
   std::string screenshot;
+  bool gm = false;
   bool secondsGiven = false;
   bool dtGiven = false;
 };
@@ -115,6 +116,7 @@ int RunWindow(const PlayOptions& o) {
     frames = FramesToRun(o, fixedDt > 0.0f ? fixedDt : engine::HeadlessDriver::kDefaultDt);
   std::cout << "Stackworks in a window: WASD or the arrows (or drag the joystick) to walk, Esc "
                "for the settings, F11 full screen, F1 the debug panel\n";
+  game->gm().visible = o.gm;
   return game->Run(frames, o.screenshot, fixedDt);
 }
 
@@ -212,7 +214,9 @@ void AddPlayCommand(CLI::App& app) {
       play->add_option("--screenshot", opts->screenshot,
                        "Write the last frame as a PNG (of --frames N, or of --seconds S, default 5)")
           ->check(NotEmpty("screenshot file"));
+  auto* gm = play->add_flag("--gm", opts->gm, "Open the debug panel at the start (F1 toggles it)");
   window->excludes("--headless");
+  gm->excludes("--headless");
   screenshot->excludes("--headless");
   play->callback([opts, seconds, dt]() {
     opts->secondsGiven = seconds->count() > 0;

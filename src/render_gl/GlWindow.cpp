@@ -106,7 +106,12 @@ GlWindow::GlWindow(GlWindowOptions options) {
                                           GlyphRanges());
     if (m_font) break;
   }
-  if (!m_font) m_font = io.Fonts->AddFontDefault();
+  if (m_font) {
+    // Loaded at twice the size so large UI texts stay sharp; panels use it at half.
+    io.FontGlobalScale = 0.5f;
+  } else {
+    m_font = io.Fonts->AddFontDefault();
+  }
   ImGui_ImplSDL2_InitForOpenGL(m_window, m_context);
   ImGui_ImplOpenGL3_Init("#version 430 core");
   Log::EngineInfo("window open: {}x{}, OpenGL {}", width, height,
