@@ -25,7 +25,8 @@ void main() {
 )";
 
 // Items: the pose of instance gl_InstanceID from the three storage buffers. Elements are
-// tightly packed floats (3 per position, 4 per rotation x y z w, 3 per scale).
+// tightly packed floats: 3 per position, 3 per rotation (angles in radians, turned about z,
+// then x, then y, as the item holders lay them out), 1 per uniform scale.
 constexpr const char* kItemVertex = R"(#version 430 core
 layout(location = 0) in vec3 inPosition;
 layout(location = 1) in vec3 inNormal;
@@ -34,17 +35,21 @@ layout(std430, binding = 1) readonly buffer rotationBuffer { float rotations[]; 
 layout(std430, binding = 2) readonly buffer scaleBuffer { float scales[]; };
 uniform mat4 uViewProjection;
 out vec3 vNormal;
-vec3 Rotate(vec4 q, vec3 v) {
-  return v + 2.0 * cross(q.xyz, cross(q.xyz, v) + q.w * v);
+mat3 Rotation(vec3 a) {
+  float cx = cos(a.x), sx = sin(a.x), cy = cos(a.y), sy = sin(a.y);
+  float cz = cos(a.z), sz = sin(a.z);
+  // Columns of Ry * Rx * Rz.
+  mat3 rx = mat3(1.0, 0.0, 0.0, 0.0, cx, sx, 0.0, -sx, cx);
+  mat3 ry = mat3(cy, 0.0, -sy, 0.0, 1.0, 0.0, sy, 0.0, cy);
+  mat3 rz = mat3(cz, sz, 0.0, -sz, cz, 0.0, 0.0, 0.0, 1.0);
+  return ry * rx * rz;
 }
 void main() {
   int i = gl_InstanceID;
   vec3 position = vec3(positions[3 * i], positions[3 * i + 1], positions[3 * i + 2]);
-  vec4 rotation = vec4(rotations[4 * i], rotations[4 * i + 1], rotations[4 * i + 2],
-                       rotations[4 * i + 3]);
-  vec3 scale = vec3(scales[3 * i], scales[3 * i + 1], scales[3 * i + 2]);
-  vNormal = Rotate(rotation, inNormal);
-  gl_Position = uViewProjection * vec4(position + Rotate(rotation, inPosition * scale), 1.0);
+  mat3 rotation = Rotation(vec3(rotations[3 * i], rotations[3 * i + 1], rotations[3 * i + 2]));
+  vNormal = rotation * inNormal;
+  gl_Position = uViewProjection * vec4(position + rotation * (inPosition * scales[i]), 1.0);
 }
 )";
 

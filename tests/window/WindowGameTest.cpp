@@ -318,6 +318,75 @@ TEST_F(WindowGameTest, AnItemIsDrawnWhereItsRecordIs) {
       << "nothing drawn at (" << x << ", " << y << ") for the item";
 }
 
+// Whether the ray from the camera through screen pixel `pixel` meets the item mesh's box placed
+// at `pose`, turned as the holders mean its angles (game::ItemRotation).
+bool RayMeetsItem(const engine::Camera& camera, const engine::Bounds& box,
+                  const game::ItemPosRotInfo& pose, const Vector2& pixel) {
+  const engine::Ray ray = camera.ScreenPointToRay(Vector3(pixel, 0.0f));
+  const engine::Quaternion toLocal = glm::inverse(game::ItemRotation(pose.rot));
+  const Vector3 origin = toLocal * (ray.origin - pose.pos) / pose.scale;
+  const Vector3 dir = toLocal * ray.direction / pose.scale;
+  float near = -1e30f, far = 1e30f;
+  for (int axis = 0; axis < 3; ++axis) {
+    const float lo = box.min()[axis], hi = box.max()[axis];
+    if (std::abs(dir[axis]) < 1e-9f) {
+      if (origin[axis] < lo || origin[axis] > hi) return false;
+      continue;
+    }
+    float t0 = (lo - origin[axis]) / dir[axis], t1 = (hi - origin[axis]) / dir[axis];
+    if (t0 > t1) std::swap(t0, t1);
+    near = std::max(near, t0);
+    far = std::min(far, t1);
+  }
+  return near <= far && far > 0.0f;
+}
+
+// The item shader turns items by their three angles in the holders' order: the pixels it
+// covers are the ones the same turn on the CPU predicts, not the unturned ones.
+TEST_F(WindowGameTest, ItemsAreTurnedByTheirAnglesInTheHoldersOrder) {
+  RunFrames(10);
+  const engine::Camera& camera = *engine::Camera::main();
+  const engine::Ray ray = camera.ViewportPointToRay(Vector3(0.25f, 0.5f, 0.0f));
+  game::ItemPosRotInfo turned(ray.origin +
+                              ray.direction * ((1.0f - ray.origin.y) / ray.direction.y));
+  turned.rot = Vector3(0.6f, 0.8f, 0.5f);
+  turned.scale = 4.0f;
+  game::ItemPosRotInfo straight = turned;
+  straight.rot = Vector3(0.0f);
+  game::MapItemRendererMgr& items = *game::MapItemRendererMgr::Instance();
+  const game::AreaItemRenderer& renderer = *items.areaItemRenderers[0];
+  ASSERT_NE(renderer.instanceMesh(), nullptr);
+  const engine::Bounds box = renderer.instanceMesh()->bounds();
+
+  game->Frame(kDt);
+  const std::vector<uint8_t> empty = game->window().ReadPixels();
+  const int handle = items.AddItemRenderer(0, 0, turned);
+  game->Frame(kDt);
+  const std::vector<uint8_t> drawn = game->window().ReadPixels();
+  items.DelItemRenderer(0, 0, handle);
+
+  int onlyTurned = 0, onlyTurnedDrawn = 0, onlyStraight = 0, onlyStraightDrawn = 0;
+  for (int y = 0; y < kHeight; y += 2) {
+    for (int x = 0; x < kWidth; x += 2) {
+      const Vector2 pixel(x + 0.5f, y + 0.5f);
+      const bool inTurned = RayMeetsItem(camera, box, turned, pixel);
+      const bool inStraight = RayMeetsItem(camera, box, straight, pixel);
+      const bool changed = PixelAt(empty, x, y) != PixelAt(drawn, x, y);
+      if (inTurned && !inStraight) {
+        ++onlyTurned;
+        onlyTurnedDrawn += changed;
+      } else if (inStraight && !inTurned) {
+        ++onlyStraight;
+        onlyStraightDrawn += changed;
+      }
+    }
+  }
+  ASSERT_GT(onlyTurned, 20);
+  ASSERT_GT(onlyStraight, 20);
+  EXPECT_GT(onlyTurnedDrawn, onlyTurned * 9 / 10);
+  EXPECT_LT(onlyStraightDrawn, onlyStraight / 10);
+}
+
 // --- The UI on screen ----------------------------------------------------------------------
 
 TEST_F(WindowGameTest, FormTextAndJoystickAreDrawnWhereTheyAre) {
