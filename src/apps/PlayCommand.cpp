@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "apps/CliChecks.h"
-#include "apps/window/WindowGame.h"
 #include "apps/Commands.h"
+#include "apps/window/WindowGame.h"
 #include "engine/app/Application.h"
 #include "engine/app/HeadlessDriver.h"
 #include "engine/core/DevicePerformance.h"
@@ -181,18 +181,17 @@ void AddPlayCommand(CLI::App& app) {
   CLI::App* play = app.add_subcommand("play", "Run the game");
   play->add_flag("--headless", opts->headless, "Run without a window, at a fixed frame time");
   play->add_flag("--fast", opts->fast, "Headless: run frames back to back instead of in real time");
-  auto* seconds =
-      play->add_option("--seconds", opts->seconds,
-                       "Seconds of game time to run (the window: until closed)")
-          ->check(NumberIn(kMinSeconds, kMaxSeconds));
+  auto* seconds = play->add_option("--seconds", opts->seconds,
+                                   "Seconds of game time to run (the window: until closed)")
+                      ->check(NumberIn(kMinSeconds, kMaxSeconds));
   play->add_option("--frames", opts->frames, "Frames to run (the window: until closed)")
       ->check(WholeNumberIn(1, kMaxFrames))
       ->excludes(seconds);
   play->add_option("--seed", opts->seed, "Random seed")
       ->check(WholeNumberIn(0, std::numeric_limits<uint64_t>::max()));
-  auto* dt = play->add_option("--dt", opts->dt,
-                              "Frame time in seconds (the window: the real frame time)")
-                  ->check(NumberIn(kMinDt, kMaxDt));
+  auto* dt =
+      play->add_option("--dt", opts->dt, "Frame time in seconds (the window: the real frame time)")
+          ->check(NumberIn(kMinDt, kMaxDt));
   play->add_option("--data-dir", opts->dataDir, "Directory for device data")
       ->check(NotEmpty("data directory"));
   play->add_option("--content-dir", opts->contentDir, "Content root (default: the build's)")
@@ -209,10 +208,11 @@ void AddPlayCommand(CLI::App& app) {
   auto* window = play->add_option("--window", opts->window,
                                   "Window size WIDTHxHEIGHT (default: the portrait reference "
                                   "scaled to fit the desktop)")
-                      ->check(CLI::Validator(CheckScreen, "WxH"));
+                     ->check(CLI::Validator(CheckScreen, "WxH"));
   auto* screenshot =
-      play->add_option("--screenshot", opts->screenshot,
-                       "Write the last frame as a PNG (of --frames N, or of --seconds S, default 5)")
+      play->add_option(
+              "--screenshot", opts->screenshot,
+              "Write the last frame as a PNG (of --frames N, or of --seconds S, default 5)")
           ->check(NotEmpty("screenshot file"));
   auto* gm = play->add_flag("--gm", opts->gm, "Open the debug panel at the start (F1 toggles it)");
   window->excludes("--headless");
