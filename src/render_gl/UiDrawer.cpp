@@ -120,11 +120,14 @@ bool UiDrawer::Corners(const GameObject& object, Vector2 out[4]) const {
     for (int i = 0; i < 4; ++i) out[i] = ToUi(local[i] * scale);
     return true;
   }
+  // The layout has scaled a world canvas's rectangles by its object's scale already: here
+  // they only take the object's place and turn.
   const Transform* t = root->transform();
   if (!t || !m_t.camera) return false;
-  const Matrix4& toWorld = t->localToWorldMatrix();
+  const Vector3 origin = t->position();
+  const Quaternion turn = t->rotation();
   for (int i = 0; i < 4; ++i) {
-    const Vector3 world = Vector3(toWorld * Vector4(local[i].x, local[i].y, 0.0f, 1.0f));
+    const Vector3 world = origin + turn * Vector3(local[i].x, local[i].y, 0.0f);
     const Vector3 screen = m_t.camera->WorldToScreenPoint(world);
     if (screen.z <= 0.0f) return false;
     out[i] = ToUi(Vector2(screen.x, screen.y));
@@ -187,11 +190,14 @@ void UiDrawer::DrawText(const Text& text, float alpha) {
   // Canvas units to draw-list units: the screen canvas's scale, or how big a world canvas's
   // unit comes out on screen.
   const auto* rt = text.gameObject()->GetComponent<RectTransform>();
-  const float rectHeight = rt ? rt->worldRect().size.y : 0.0f;
-  const float shownHeight = glm::length(q[3] - q[0]);
+  // A world canvas's unit as it comes out across the screen (its depth is foreshortened);
+  // font sizes are in units before the canvas object's scale.
+  const float scaleX = rt ? rt->lossyScale().x : 1.0f;
+  const float rectWidth = rt && scaleX > 0.0f ? rt->worldRect().size.x / scaleX : 0.0f;
+  const float shownWidth = glm::length(q[1] - q[0]);
   const float unit = m_canvas->rootCanvas()->isScreenSpace()
                          ? m_canvas->scaleFactor() * m_t.pixelsToUi
-                         : (rectHeight > 0.0f ? shownHeight / rectHeight : 0.0f);
+                         : (rectWidth > 0.0f ? shownWidth / rectWidth : 0.0f);
   const float size = text.fontSize() * unit;
   if (size < 1.0f) return;
   const ImVec2 min(std::min(q[0].x, q[2].x), std::min(q[0].y, q[2].y));

@@ -29,6 +29,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIInput.h"
+#include "game/map/MapUnLockUiBev.h"
 #include "game/player/AreaItemRenderer.h"
 #include "game/player/GamePlayMgr.h"
 #include "game/player/JoyStick.h"
@@ -428,6 +429,32 @@ TEST_F(WindowGameTest, ASplashOverAFormHidesItUntilItGoes) {
   form->SetActive(false);
   game->Frame(kDt);
   EXPECT_GT(Differing(uncovered, game->window().ReadPixels(), gold), 200);
+}
+
+// The map's world-space texts: the gold an unlock point still asks for is drawn on the point,
+// in the 3D view, and goes with the point.
+TEST_F(WindowGameTest, AnUnlockPointShowsTheGoldItStillAsksFor) {
+  engine::Scene& map = *engine::Application::Instance()->Services().scene->GetActiveScene();
+  game::MapUnLockUiBev* shown = nullptr;
+  std::vector<game::MapUnLockUiBev*> points;
+  map.FindObjectsOfType(points);
+  for (game::MapUnLockUiBev* point : points) {
+    const engine::Text* gold = point->remainingGold.get();
+    if (gold && !gold->text().empty() && point->gameObject()->activeInHierarchy()) shown = point;
+  }
+  ASSERT_NE(shown, nullptr) << "no unlock point shows its gold";
+  // The camera over the point, as it stands over the player.
+  engine::Camera::main()->transform()->SetPosition(shown->transform()->position() +
+                                                   Vector3(0.0f, 16.0f, -14.0f));
+  EXPECT_EQ(shown->remainingGold->text(), "40");
+  // Around the point on screen: what the text adds there.
+  const Vector3 at = engine::Camera::main()->WorldToScreenPoint(shown->transform()->position());
+  const engine::Rect around{{at.x - 20.0f, at.y - 12.0f}, {40.0f, 24.0f}};
+  game->Frame(kDt);
+  const std::vector<uint8_t> with = game->window().ReadPixels();
+  shown->remainingGold->gameObject()->SetActive(false);
+  game->Frame(kDt);
+  EXPECT_GT(Differing(with, game->window().ReadPixels(), around), 20);
 }
 
 TEST_F(WindowGameTest, AClickOnAFormButtonPressesItAndOnlyIt) {
