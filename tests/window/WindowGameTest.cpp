@@ -16,6 +16,7 @@
 #include "apps/window/WindowGame.h"
 #include "engine/app/Application.h"
 #include "engine/core/Screen.h"
+#include "engine/framework/EventPool.h"
 #include "engine/framework/SceneManager.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
@@ -26,9 +27,12 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/DragArea.h"
+#include "engine/ui/OpenUIFormFailureEventArgs.h"
+#include "engine/ui/OpenUIFormSuccessEventArgs.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIInput.h"
+#include "engine/ui/UIManager.h"
 #include "game/map/MapUnLockUiBev.h"
 #include "game/player/AreaItemRenderer.h"
 #include "game/player/GamePlayMgr.h"
@@ -546,6 +550,37 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyboardWalkTest,
                                            KeyCase{"Up", SDL_SCANCODE_UP, SDL_SCANCODE_DOWN},
                                            KeyCase{"Left", SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Escape asks the form layer for the settings form of the form table (opened, or refused while
+// its layout is not shipped: either answer names the form asked for), and a second Escape
+// closes it again.
+TEST_F(WindowGameTest, EscapeAsksForTheSettingsForm) {
+  engine::EventPool& events = *engine::Application::Instance()->Services().event;
+  std::vector<std::string> asked;
+  const auto failed = events.Subscribe(
+      engine::OpenUIFormFailureEventArgs::EventId, [&asked](void*, const engine::GameEventArgs& e) {
+        asked.push_back(static_cast<const engine::OpenUIFormFailureEventArgs&>(e).uiFormAssetName);
+      });
+  const auto opened = events.Subscribe(
+      engine::OpenUIFormSuccessEventArgs::EventId, [&asked](void*, const engine::GameEventArgs& e) {
+        asked.push_back(static_cast<const engine::OpenUIFormSuccessEventArgs&>(e).uiFormAssetName);
+      });
+  RunFrames(2);
+  asked.clear();
+  PushKey(SDL_SCANCODE_ESCAPE, true);
+  PushKey(SDL_SCANCODE_ESCAPE, false);
+  RunFrames(3);
+  events.Unsubscribe(engine::OpenUIFormFailureEventArgs::EventId, failed);
+  events.Unsubscribe(engine::OpenUIFormSuccessEventArgs::EventId, opened);
+  EXPECT_THAT(asked, ::testing::ElementsAre("Assets/Res/UI/UISettings"));
+  engine::UIManager& ui = *engine::Application::Instance()->Services().ui;
+  if (ui.HasUIForm("Assets/Res/UI/UISettings")) {
+    PushKey(SDL_SCANCODE_ESCAPE, true);
+    PushKey(SDL_SCANCODE_ESCAPE, false);
+    RunFrames(2);
+    EXPECT_FALSE(ui.HasUIForm("Assets/Res/UI/UISettings"));
+  }
+}
 
 // --- Quitting ------------------------------------------------------------------------------
 
