@@ -7,6 +7,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -14,6 +15,15 @@
 
 namespace engine {
 namespace {
+
+// On an X display, only X: falling back to another driver when the display refuses a
+// connection would give a context GLEW cannot load functions for. SDL_VIDEODRIVER still wins.
+void PreferX11() {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (display && *display && !(wayland && *wayland))
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
+}
 
 void SetContextAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
@@ -44,6 +54,7 @@ const ImWchar* GlyphRanges() {
 }  // namespace
 
 std::optional<std::string> GlWindow::CannotOpen() {
+  PreferX11();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("no video: ") + SDL_GetError();
   SetContextAttributes();
   SDL_Window* w = SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
@@ -62,11 +73,14 @@ std::optional<std::string> GlWindow::CannotOpen() {
     SDL_GL_DeleteContext(c);
   }
   if (w) SDL_DestroyWindow(w);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // Video stays initialised for the process: shutting it down unloads the X client library,
+  // and loading it again for the window right after has been seen to fail now and then.
+  if (reason) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return reason;
 }
 
 GlWindow::GlWindow(GlWindowOptions options) {
+  PreferX11();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
     throw std::runtime_error(std::string("SDL cannot start: ") + SDL_GetError());
   SetContextAttributes();

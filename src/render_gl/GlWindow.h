@@ -35,7 +35,7 @@ class GlWindow {
   GlWindow& operator=(const GlWindow&) = delete;
 
   // Whether a window with a GL 4.3 context can be made here (a display, a driver); the reason
-  // when not.
+  // when not. When one can, SDL's video stays initialised for the windows to come.
   static std::optional<std::string> CannotOpen();
 
   // Pumps SDL events: each goes to ImGui and then to `handler`.
