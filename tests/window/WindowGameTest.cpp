@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "apps/window/AdOverlay.h"
 #include "apps/window/GmPanel.h"
 #include "apps/window/WindowGame.h"
 #include "engine/app/Application.h"
 #include "engine/core/Screen.h"
 #include "engine/framework/EventPool.h"
 #include "engine/framework/SceneManager.h"
+#include "engine/host/DesktopHost.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -33,6 +35,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UIManager.h"
+#include "game/ads/AdMgr.h"
 #include "game/map/MapUnLockUiBev.h"
 #include "game/player/AreaItemRenderer.h"
 #include "game/player/GamePlayMgr.h"
@@ -580,6 +583,48 @@ TEST_F(WindowGameTest, EscapeAsksForTheSettingsForm) {
     RunFrames(2);
     EXPECT_FALSE(ui.HasUIForm("Assets/Res/UI/UISettings"));
   }
+}
+
+// A rewarded ad covers the window until the viewer closes it: the close button does nothing
+// during the countdown, the covered UI gets no clicks, and closing pays the reward.
+TEST_F(WindowGameTest, ARewardedAdIsClosedByTheViewerAfterItsCountdownAndPays) {
+  ASSERT_NE(OpenTestForm(), nullptr);
+  int pressed = 0;
+  InForm<engine::Button>("Button")->onClick.AddListener([&pressed] { ++pressed; });
+  ASSERT_TRUE(RunUntil([] { return game::AdMgr::instance->IsRewardedVideoAvailable(); }, 600));
+  std::vector<bool> paid;
+  game::AdMgr::instance->PlayAdReward(game::eAdName::ColloctGold,
+                                      [&paid](bool success) { paid.push_back(success); });
+  RunFrames(2);
+  engine::DesktopHost& host = game->app().Desktop();
+  ASSERT_TRUE(host.CurrentAd());
+
+  // Draw-list units are pixels here (no high-DPI scaling in the test window).
+  float x = 0, y = 0, size = 0;
+  apps::AdOverlay::CloseButtonRect(kWidth, kHeight, x, y, size);
+  const Vector2 closeAt(x + size * 0.5f, static_cast<float>(kHeight) - (y + size * 0.5f));
+  const Vector2 buttonAt = InForm<engine::RectTransform>("Button")->screenRect().center();
+  auto click = [this](const Vector2& at) {
+    PushMouse(SDL_MOUSEBUTTONDOWN, at);
+    game->Frame(kDt);
+    PushMouse(SDL_MOUSEBUTTONUP, at);
+    game->Frame(kDt);
+  };
+  click(closeAt);
+  click(buttonAt);
+  EXPECT_TRUE(host.CurrentAd()) << "closed during the countdown";
+  EXPECT_EQ(pressed, 0) << "the ad lets clicks through";
+  EXPECT_TRUE(paid.empty());
+
+  ASSERT_TRUE(RunUntil([&host] { return host.CurrentAd()->secondsLeft == 0.0; }, 400));
+  RunFrames(30);
+  EXPECT_TRUE(host.CurrentAd()) << "the ad closed by itself";
+  click(closeAt);
+  RunFrames(2);
+  EXPECT_FALSE(host.CurrentAd());
+  EXPECT_THAT(paid, ::testing::ElementsAre(true));
+  click(buttonAt);
+  EXPECT_EQ(pressed, 1) << "the UI is back";
 }
 
 // --- Quitting ------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -27,30 +28,35 @@ bool AdOverlay::Draw(engine::DesktopHost& host, float width, float height) {
   }
   const auto ad = host.CurrentAd();
   if (!ad) return false;
-  // A window that covers the screen takes the mouse, so nothing under the ad gets a click.
-  ImGui::SetNextWindowPos(ImVec2(0, 0));
-  ImGui::SetNextWindowSize(ImVec2(width, height));
-  ImGui::SetNextWindowBgAlpha(0.92f);
-  ImGui::Begin("##ad", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
-  const std::string title = ad->rewarded ? "Rewarded video" : "Advertisement";
-  ImGui::SetWindowFontScale(1.6f);
-  const ImVec2 titleSize = ImGui::CalcTextSize(title.c_str());
-  ImGui::SetCursorPos(ImVec2(0.5f * (width - titleSize.x), 0.4f * height));
-  ImGui::TextUnformatted(title.c_str());
+  list.AddRectFilled(ImVec2(0, 0), ImVec2(width, height), IM_COL32(24, 26, 34, 240));
+  ImFont* font = ImGui::GetFont();
+  const float big = ImGui::GetFontSize() * 2.0f;
+  const char* title = ad->rewarded ? "Rewarded video" : "Advertisement";
+  const ImVec2 titleSize = font->CalcTextSizeA(big, FLT_MAX, 0.0f, title);
+  list.AddText(font, big, ImVec2(0.5f * (width - titleSize.x), 0.4f * height),
+               IM_COL32(240, 240, 240, 255), title);
   float x = 0, y = 0, size = 0;
   CloseButtonRect(width, height, x, y, size);
-  ImGui::SetCursorPos(ImVec2(x, y));
-  if (ad->secondsLeft > 0.0) {
-    const std::string left = std::to_string(static_cast<int>(std::ceil(ad->secondsLeft)));
-    ImGui::Button(left.c_str(), ImVec2(size, size));
-  } else if (ImGui::Button("X", ImVec2(size, size))) {
-    host.CloseAd();
-  }
-  ImGui::SetWindowFontScale(1.0f);
-  ImGui::End();
+  const bool canClose = ad->secondsLeft <= 0.0;
+  list.AddRectFilled(ImVec2(x, y), ImVec2(x + size, y + size),
+                     canClose ? IM_COL32(230, 230, 230, 255) : IM_COL32(90, 90, 100, 255),
+                     size * 0.2f);
+  const std::string label =
+      canClose ? "X" : std::to_string(static_cast<int>(std::ceil(ad->secondsLeft)));
+  const float labelPx = size * 0.6f;
+  const ImVec2 labelSize = font->CalcTextSizeA(labelPx, FLT_MAX, 0.0f, label.c_str());
+  list.AddText(font, labelPx,
+               ImVec2(x + 0.5f * (size - labelSize.x), y + 0.5f * (size - labelSize.y)),
+               canClose ? IM_COL32(20, 20, 20, 255) : IM_COL32(240, 240, 240, 255), label.c_str());
   return true;
+}
+
+bool AdOverlay::Click(engine::DesktopHost& host, float width, float height, float px, float py) {
+  if (!host.CurrentAd()) return false;
+  float x = 0, y = 0, size = 0;
+  CloseButtonRect(width, height, x, y, size);
+  if (px < x || px > x + size || py < y || py > y + size) return false;
+  return host.CloseAd();
 }
 
 }  // namespace apps

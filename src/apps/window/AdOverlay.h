@@ -13,6 +13,9 @@ class AdOverlay {
  public:
   // Draws over everything; true while an ad covers the screen (it takes the pointer then).
   static bool Draw(engine::DesktopHost& host, float width, float height);
+  // A click at (x, y), in the window's units from its upper left corner, while an ad shows:
+  // on the close button it closes the ad (once the countdown allows). True when it closed.
+  static bool Click(engine::DesktopHost& host, float width, float height, float x, float y);
   // The close button of the full-screen ad, in draw-list units: top right.
   static void CloseButtonRect(float width, float height, float& x, float& y, float& size);
 };

@@ -101,6 +101,16 @@ void WindowGame::SyncScreen() {
 void WindowGame::HandleEvents() {
   const bool pointerTaken = ImGui::GetIO().WantCaptureMouse || m_adShowing;
   m_window->PollEvents([this, pointerTaken](const SDL_Event& e) {
+    // While an ad covers the window, a click goes to its close button only.
+    if (m_adShowing && e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
+      const ImGuiIO& io = ImGui::GetIO();
+      int ww = 0, wh = 0;
+      SDL_GetWindowSize(m_window->sdlWindow(), &ww, &wh);
+      const float toUi = ww > 0 ? io.DisplaySize.x / static_cast<float>(ww) : 1.0f;
+      AdOverlay::Click(m_app->Desktop(), io.DisplaySize.x, io.DisplaySize.y,
+                       static_cast<float>(e.button.x) * toUi,
+                       static_cast<float>(e.button.y) * toUi);
+    }
     switch (m_input.Handle(e, pointerTaken)) {
       case WindowInput::Action::Quit:
         Close();
