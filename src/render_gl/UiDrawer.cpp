@@ -58,8 +58,9 @@ int UiDrawer::Draw(const Target& target) {
   if (!target.list) return 0;
   UILayout::RebuildAll();
   const auto& canvases = Canvas::ActiveCanvases();
-  std::vector<std::pair<StackKey, Canvas*>> order;
-  order.reserve(canvases.size());
+  // Reused from frame to frame, so drawing the UI allocates nothing once it has grown.
+  static std::vector<std::pair<StackKey, Canvas*>> order;
+  order.clear();
   for (size_t i = 0; i < canvases.size(); ++i) {
     Canvas* c = canvases[i];
     if (!c->gameObject()->activeInHierarchy()) continue;
@@ -208,7 +209,8 @@ void UiDrawer::DrawText(const Text& text, float alpha) {
   const ImU32 colour = ToImColor(text.color, alpha);
   const std::string& s = text.text();
   // Lines one by one, so that centred and right-aligned blocks align every line.
-  std::vector<std::string_view> lines;
+  static std::vector<std::string_view> lines;
+  lines.clear();
   for (size_t start = 0;;) {
     const size_t end = s.find('\n', start);
     lines.push_back(
