@@ -143,10 +143,9 @@ int RunPlay(const PlayOptions& o) {
     return 2;
   }
   engine::HeadlessDriver driver(app, o.dt);
-  std::cout << "Running the game headless (no window yet) for " << RunLength(o) << " at dt "
-            << driver.dt() << (o.fast ? ", as fast as possible" : ", in real time") << ", seed "
-            << o.seed << ", screen " << engine::Screen::width() << "x" << engine::Screen::height()
-            << "\n";
+  std::cout << "Running the game headless for " << RunLength(o) << " at dt " << driver.dt()
+            << (o.fast ? ", as fast as possible" : ", in real time") << ", seed " << o.seed
+            << ", screen " << engine::Screen::width() << "x" << engine::Screen::height() << "\n";
   const int64_t ran = RunFrames(app, driver, *launcher, FramesToRun(o, driver.dt()), !o.fast);
   const std::string reached(launcher->CurrentProcedureName());
   const std::string startupError = launcher->StartupError();
