@@ -33,6 +33,15 @@ SLOT_X = [2.5, 7.0, 11.5, 16.0]
 
 MAT = "Assets/artres/Material/Map_{}.mat.json"
 BOX = "Assets/artres/Mesh/MapBox.obj"
+# Station shapes made by tools/gen_meshes.py (unit-box sized, so bodies keep their scales);
+# materials without an entry stay boxes.
+MESH = "Assets/artres/Mesh/{}.obj"
+SHAPES = {
+    "Machine": "Machine", "AdvMachine": "AdvMachine", "Handler": "Desk", "Rest": "Sofa",
+    "Hr": "OfficeDesk", "StaffPos": "OfficeDesk", "Manager": "OfficeDesk", "Vending": "Vending",
+    "Coffee": "Coffee", "Sign": "Sign", "Trolley": "Trolley", "Pad": "FloorRing",
+    "Tip": "TipArrow",
+}
 
 COLOURS = {
     "Machine": [0.22, 0.46, 0.86], "AdvMachine": [0.55, 0.30, 0.85], "Handler": [0.93, 0.55, 0.18],
@@ -78,7 +87,8 @@ def obj(oid, name, pos=None, rot=None, scale=None, comps=None, children=None, ac
 
 
 def box_renderer(mat):
-    return {"type": "MeshRenderer", "mesh": BOX, "materials": [MAT.format(mat)]}
+    mesh = MESH.format(SHAPES[mat]) if mat in SHAPES else BOX
+    return {"type": "MeshRenderer", "mesh": mesh, "materials": [MAT.format(mat)]}
 
 
 def trigger(size, center=(0, 0.5, 0)):
@@ -373,15 +383,41 @@ GUIDES = [(1, "NewBie"), (3, "UnlockHrAndManger"), (4, "UnlockArea1"), (5, "Rest
           (10, "Area2AddStaff")]
 
 
+def unlock_ui(k):
+    """A world-space canvas lying on the pad: the progress ring filling as gold is paid, the
+    gold still to pay in its middle and the tip naming what opens, in front of it."""
+    def rect(size, pos=(0, 0)):
+        return {"type": "RectTransform", "anchoredPosition": list(pos), "sizeDelta": list(size)}
+    ring = obj(k + ".ring", "Ring", comps=[
+        rect((140, 140)),
+        {"type": "Image", "id": uid(k + ".ringimg"), "sprite": "UI/unlock_ring",
+         "color": "#f2c230c0", "imageType": "Filled", "fillMethod": "Radial360",
+         "fillAmount": 0, "raycastTarget": False}])
+    gold = obj(k + ".gold", "Gold", comps=[
+        rect((160, 50)),
+        {"type": "Text", "id": uid(k + ".goldtext"), "text": "", "fontSize": 44,
+         "alignment": "MiddleCenter", "color": "#1e1e1eff", "raycastTarget": False}])
+    tip = obj(k + ".tip", "Tip", comps=[
+        rect((320, 40), (0, -100)),
+        {"type": "Text", "id": uid(k + ".tiptext"), "text": "", "fontSize": 30,
+         "alignment": "MiddleCenter", "color": "#2a2a2aff", "raycastTarget": False}])
+    return obj(k + ".ui", "UnlockUi", pos=[0, 0.06, 0], rot=[90, 0, 0],
+               scale=[0.01, 0.01, 0.01],
+               comps=[{"type": "Canvas", "renderMode": "WorldSpace"}, rect((140, 140))],
+               children=[ring, gold, tip])
+
+
 def unlock_point(pos):
     """The pad in front of a locked position, on its corridor."""
     k = "u%d" % pos.pos_id
     return obj(k, "Unlock_%d" % pos.pos_id, pos=[pos.x, 0, pos.z + 3.3 * pos.face],
                comps=[{"type": "MapUnLockUiBev", "id": uid(k + ".bev"),
-                       "targetPosId": pos.pos_id},
+                       "targetPosId": pos.pos_id, "progressImg": ref(k + ".ringimg"),
+                       "remainingGold": ref(k + ".goldtext"), "tPosTip": ref(k + ".tiptext")},
                       trigger((1.4, 1.0, 1.4))],
                children=[obj(k + ".pad", "Pad", pos=[0, 0.02, 0], scale=[1.4, 0.03, 1.4],
-                             comps=[box_renderer("Pad")])])
+                             comps=[box_renderer("Pad")]),
+                         unlock_ui(k)])
 
 
 def area_lock(area, adv):

@@ -42,6 +42,11 @@ std::span<const uint32_t> NullRenderBackend::UIntData(GraphicsBuffer buffer) con
   return s ? std::span<const uint32_t>(s->uints) : std::span<const uint32_t>();
 }
 
+std::span<const float> NullRenderBackend::FloatData(GraphicsBuffer buffer) const {
+  const Storage* s = Find(buffer);
+  return s ? std::span<const float>(s->floats) : std::span<const float>();
+}
+
 NullRenderBackend::UploadStats NullRenderBackend::Uploads(GraphicsBuffer buffer) const {
   const Storage* s = Find(buffer);
   return s ? s->stats : UploadStats{};
@@ -60,6 +65,9 @@ void NullRenderBackend::OnCreateBuffer(GraphicsBuffer buffer, BufferFormat forma
     case BufferFormat::UInt32:
       s.uints.assign(count, 0u);
       break;
+    case BufferFormat::Float:
+      s.floats.assign(count, 0.0f);
+      break;
   }
 }
 
@@ -75,6 +83,9 @@ void NullRenderBackend::OnSetData(GraphicsBuffer buffer, const void* data, uint3
       break;
     case BufferFormat::UInt32:
       CopyInto(s.uints, data, startElement, count);
+      break;
+    case BufferFormat::Float:
+      CopyInto(s.floats, data, startElement, count);
       break;
   }
   ++s.stats.uploads;

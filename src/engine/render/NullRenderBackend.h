@@ -37,6 +37,7 @@ class NullRenderBackend final : public RenderBackend {
   std::span<const Vector3> Vector3Data(GraphicsBuffer buffer) const;
   std::span<const Quaternion> QuaternionData(GraphicsBuffer buffer) const;
   std::span<const uint32_t> UIntData(GraphicsBuffer buffer) const;
+  std::span<const float> FloatData(GraphicsBuffer buffer) const;
   UploadStats Uploads(GraphicsBuffer buffer) const;
 
   const std::vector<InstancedDraw>& instancedDraws() const { return m_instanced; }
@@ -63,6 +64,7 @@ class NullRenderBackend final : public RenderBackend {
     std::vector<Vector3> vectors;
     std::vector<Quaternion> quaternions;
     std::vector<uint32_t> uints;
+    std::vector<float> floats;
     UploadStats stats;
   };
 

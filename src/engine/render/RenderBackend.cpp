@@ -19,6 +19,8 @@ const char* FormatName(BufferFormat format) {
       return "Quaternion";
     case BufferFormat::UInt32:
       return "UInt32";
+    case BufferFormat::Float:
+      return "Float";
   }
   return "?";
 }
@@ -41,6 +43,8 @@ size_t RenderBackend::ElementSize(BufferFormat format) {
       return sizeof(Quaternion);
     case BufferFormat::UInt32:
       return sizeof(uint32_t);
+    case BufferFormat::Float:
+      return sizeof(float);
   }
   return 0;
 }
@@ -111,6 +115,11 @@ bool RenderBackend::SetData(GraphicsBuffer buffer, std::span<const Vector3> data
   return Upload(buffer, BufferFormat::Vector3, data.data(), data.size(), startElement);
 }
 
+bool RenderBackend::SetData(GraphicsBuffer buffer, std::span<const float> data,
+                            uint32_t startElement) {
+  return Upload(buffer, BufferFormat::Float, data.data(), data.size(), startElement);
+}
+
 bool RenderBackend::SetData(GraphicsBuffer buffer, std::span<const Quaternion> data,
                             uint32_t startElement) {
   return Upload(buffer, BufferFormat::Quaternion, data.data(), data.size(), startElement);
@@ -129,16 +138,16 @@ void RenderBackend::ReleaseBuffer(GraphicsBuffer buffer) {
 InstanceBuffers RenderBackend::CreateInstanceBuffers(uint32_t capacity) {
   InstanceBuffers b;
   b.positions = CreateBuffer(BufferFormat::Vector3, capacity);
-  b.rotations = CreateBuffer(BufferFormat::Quaternion, capacity);
-  b.scales = CreateBuffer(BufferFormat::Vector3, capacity);
+  b.rotations = CreateBuffer(BufferFormat::Vector3, capacity);
+  b.scales = CreateBuffer(BufferFormat::Float, capacity);
   if (b.positions.IsNull() || b.rotations.IsNull() || b.scales.IsNull()) ReleaseInstanceBuffers(b);
   return b;
 }
 
 bool RenderBackend::SetInstanceData(const InstanceBuffers& buffers,
                                     std::span<const Vector3> positions,
-                                    std::span<const Quaternion> rotations,
-                                    std::span<const Vector3> scales) {
+                                    std::span<const Vector3> rotations,
+                                    std::span<const float> scales) {
   if (positions.size() != rotations.size() || positions.size() != scales.size()) {
     Log::EngineError("RenderBackend: instance data of {} positions, {} rotations, {} scales",
                      positions.size(), rotations.size(), scales.size());
@@ -147,8 +156,8 @@ bool RenderBackend::SetInstanceData(const InstanceBuffers& buffers,
   const auto n = static_cast<uint32_t>(positions.size());
   // Check all three first, so a refused upload leaves the buffers consistent.
   if (!Check(buffers.positions, BufferFormat::Vector3, n, "instance positions") ||
-      !Check(buffers.rotations, BufferFormat::Quaternion, n, "instance rotations") ||
-      !Check(buffers.scales, BufferFormat::Vector3, n, "instance scales"))
+      !Check(buffers.rotations, BufferFormat::Vector3, n, "instance rotations") ||
+      !Check(buffers.scales, BufferFormat::Float, n, "instance scales"))
     return false;
   return SetData(buffers.positions, positions) && SetData(buffers.rotations, rotations) &&
          SetData(buffers.scales, scales);
@@ -190,8 +199,8 @@ bool RenderBackend::DrawMeshInstancedIndirect(const Mesh& mesh, int subMesh,
   }
   if (!Check(args, BufferFormat::UInt32, kIndirectArgsCount, "indirect arguments") ||
       !Check(buffers.positions, BufferFormat::Vector3, 1, "instance positions") ||
-      !Check(buffers.rotations, BufferFormat::Quaternion, 1, "instance rotations") ||
-      !Check(buffers.scales, BufferFormat::Vector3, 1, "instance scales"))
+      !Check(buffers.rotations, BufferFormat::Vector3, 1, "instance rotations") ||
+      !Check(buffers.scales, BufferFormat::Float, 1, "instance scales"))
     return false;
   OnDrawMeshInstancedIndirect(mesh, subMesh, material, buffers, args, bounds);
   return true;

@@ -55,6 +55,7 @@ class RenderBackend {
   bool SetData(GraphicsBuffer buffer, std::span<const Vector3> data, uint32_t startElement = 0);
   bool SetData(GraphicsBuffer buffer, std::span<const Quaternion> data, uint32_t startElement = 0);
   bool SetData(GraphicsBuffer buffer, std::span<const uint32_t> data, uint32_t startElement = 0);
+  bool SetData(GraphicsBuffer buffer, std::span<const float> data, uint32_t startElement = 0);
   // Harmless for null or already released handles.
   void ReleaseBuffer(GraphicsBuffer buffer);
   bool IsLive(GraphicsBuffer buffer) const { return Find(buffer) != nullptr; }
@@ -63,11 +64,12 @@ class RenderBackend {
   BufferFormat FormatOf(GraphicsBuffer buffer) const;
   size_t liveBufferCount() const { return m_buffers.size(); }
 
-  // The three instance buffers (positions Vector3, rotations Quaternion, scales Vector3).
+  // The three instance buffers (positions Vector3, rotations Vector3 of angles in radians,
+  // uniform scales Float).
   InstanceBuffers CreateInstanceBuffers(uint32_t capacity = kInstanceBufferCapacity);
   // Uploads the first n elements of each, n being the common length of the three spans.
   bool SetInstanceData(const InstanceBuffers& buffers, std::span<const Vector3> positions,
-                       std::span<const Quaternion> rotations, std::span<const Vector3> scales);
+                       std::span<const Vector3> rotations, std::span<const float> scales);
   void ReleaseInstanceBuffers(InstanceBuffers& buffers);  // and nulls the handles
   // A UInt32 buffer of the five indirect arguments.
   GraphicsBuffer CreateArgsBuffer() {

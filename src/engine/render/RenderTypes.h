@@ -12,7 +12,7 @@ inline constexpr uint32_t kInstanceBufferCapacity = 8192;
 inline constexpr uint32_t kIndirectArgsCount = 5;
 
 // Element type of a GPU buffer. Quaternions are stored x, y, z, w (glm's order in memory).
-enum class BufferFormat : uint8_t { Vector3, Quaternion, UInt32 };
+enum class BufferFormat : uint8_t { Vector3, Quaternion, UInt32, Float };
 
 // A buffer of one backend. Ids are never reused, so a released handle stays invalid.
 struct GraphicsBuffer {
@@ -22,7 +22,8 @@ struct GraphicsBuffer {
 };
 
 // The per-instance data of one instanced draw: a position, a rotation and a scale per
-// instance (formats Vector3, Quaternion, Vector3).
+// instance (formats Vector3; Vector3 of three angles in radians, in the items' Euler order;
+// Float, a uniform scale). 12, 12 and 4 bytes an element.
 struct InstanceBuffers {
   GraphicsBuffer positions;
   GraphicsBuffer rotations;

@@ -15,15 +15,6 @@ namespace {
 // Items may lie anywhere on the map: one box around the whole world, centred on the origin.
 const engine::Bounds kDrawBounds(engine::Vector3(0.0f), engine::Vector3(256.0f));
 
-// Item angles are radians in the engine's Euler order (about z, then x, then y), so an item
-// in a leaning column tilts with the column and a yaw turns it like a transform would.
-engine::Quaternion ItemRotation(const engine::Vector3& radians) {
-  const engine::Quaternion qx = glm::angleAxis(radians.x, engine::Vector3(1, 0, 0));
-  const engine::Quaternion qy = glm::angleAxis(radians.y, engine::Vector3(0, 1, 0));
-  const engine::Quaternion qz = glm::angleAxis(radians.z, engine::Vector3(0, 0, 1));
-  return qy * qx * qz;
-}
-
 }  // namespace
 
 AreaItemRenderer::AreaItemRenderer(engine::RenderBackend& backend, const engine::Mesh* mesh,
@@ -49,8 +40,8 @@ AreaItemRenderer::~AreaItemRenderer() {
 void AreaItemRenderer::Store(uint32_t slot, const ItemPosRotInfo& pose) {
   m_poses[slot] = pose;
   m_positions[slot] = pose.pos;
-  m_rotations[slot] = ItemRotation(pose.rot);
-  m_scales[slot] = engine::Vector3(pose.scale);
+  m_rotations[slot] = pose.rot;  // the angles; the item shader turns them (ItemRotation)
+  m_scales[slot] = pose.scale;
 }
 
 bool AreaItemRenderer::Insert(int handle, const ItemPosRotInfo& pose) {
@@ -120,8 +111,8 @@ void AreaItemRenderer::UpdateBuffers() {
   if (m_buffers.positions.IsNull() || m_argsBuffer.IsNull()) return;
   m_backend->SetInstanceData(m_buffers,
                              std::span<const engine::Vector3>(m_positions.data(), m_count),
-                             std::span<const engine::Quaternion>(m_rotations.data(), m_count),
-                             std::span<const engine::Vector3>(m_scales.data(), m_count));
+                             std::span<const engine::Vector3>(m_rotations.data(), m_count),
+                             std::span<const float>(m_scales.data(), m_count));
   engine::IndirectDrawArgs args;
   if (m_mesh) args = engine::RenderBackend::ArgsFor(*m_mesh, 0, m_count);
   args.instanceCount = m_count;

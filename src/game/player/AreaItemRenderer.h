@@ -82,8 +82,8 @@ class AreaItemRenderer {
   // Dense by slot; the first m_count entries are live.
   std::vector<ItemPosRotInfo> m_poses;
   std::vector<engine::Vector3> m_positions;
-  std::vector<engine::Quaternion> m_rotations;
-  std::vector<engine::Vector3> m_scales;
+  std::vector<engine::Vector3> m_rotations;  // radians, as ItemPosRotInfo::rot
+  std::vector<float> m_scales;
   std::vector<int> m_slotHandles;
   ItemHandleTable m_handleSlots;
   uint32_t m_count = 0;

@@ -360,3 +360,60 @@ TEST_F(DesktopHostTest, UnwritableFileIsLoggedNotFatal) {
 }
 
 }  // namespace
+
+namespace {
+
+// Shown to a viewer (the window), an ad ends only when the viewer closes it, and the close
+// button works only once the countdown is over; the answers then go out as when it ends alone.
+TEST_F(DesktopHostTest, AViewerClosesTheAdOnceItsCountdownIsOver) {
+  struct Case {
+    const char* name;
+    const char* load;
+    const char* show;
+    bool rewarded;
+    std::vector<Received> atClose;
+  } cases[] = {
+      {"rewarded", "loadReward", "showReward", true, {R("onRewardUserEarned"), R("onRewardClose")}},
+      {"interstitial", "loadInterstitial", "showInterstitial", false, {R("onInterstitialClose")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config.closedByViewer = true;
+    got.clear();
+    Make();
+    LoadReady(c.load);
+    EXPECT_FALSE(host->CurrentAd());
+    EXPECT_FALSE(host->CloseAd()) << "nothing shows";
+
+    host->Call(c.show, {"AdMgr"});
+    host->Update(1.0f);
+    got.clear();
+    ASSERT_TRUE(host->CurrentAd());
+    EXPECT_EQ(host->CurrentAd()->rewarded, c.rewarded);
+    EXPECT_NEAR(host->CurrentAd()->secondsLeft, 2.0, 1e-6);
+    EXPECT_FALSE(host->CloseAd()) << "closed during the countdown";
+
+    host->Update(2.0f);
+    host->Update(30.0f);  // the viewer looks away: the ad stays
+    EXPECT_THAT(got, IsEmpty());
+    ASSERT_TRUE(host->CurrentAd());
+    EXPECT_EQ(host->CurrentAd()->secondsLeft, 0.0);
+
+    EXPECT_TRUE(host->CloseAd());
+    EXPECT_FALSE(host->CurrentAd());
+    host->Update(0.0f);
+    EXPECT_EQ(got, c.atClose);
+  }
+}
+
+TEST_F(DesktopHostTest, EachVibrationIsCountedOnceForTheScreenShake) {
+  Make();
+  EXPECT_EQ(host->TakeVibrations(), 0);
+  host->Call("Vibrate", {"30"});
+  host->Call("Vibrate", {"oops"});  // refused: no shake either
+  host->Call("Vibrate", {"50"});
+  EXPECT_EQ(host->TakeVibrations(), 2);
+  EXPECT_EQ(host->TakeVibrations(), 0);
+}
+
+}  // namespace

@@ -39,14 +39,14 @@ void MakeTwoPartMesh(Mesh& mesh) {
 // Staging arrays as an instanced item renderer keeps them: full size, filled in place.
 struct Staging {
   std::vector<Vector3> positions = std::vector<Vector3>(kInstanceBufferCapacity);
-  std::vector<Quaternion> rotations = std::vector<Quaternion>(kInstanceBufferCapacity);
-  std::vector<Vector3> scales = std::vector<Vector3>(kInstanceBufferCapacity);
+  std::vector<Vector3> rotations = std::vector<Vector3>(kInstanceBufferCapacity);
+  std::vector<float> scales = std::vector<float>(kInstanceBufferCapacity);
 
   void Fill(uint32_t n, float offset) {
     for (uint32_t i = 0; i < n; ++i) {
       positions[i] = Vector3(static_cast<float>(i), offset, 0);
-      rotations[i] = engine::Transform::Euler(0, static_cast<float>(i % 360), 0);
-      scales[i] = Vector3(1.0f + offset);
+      rotations[i] = Vector3(0, static_cast<float>(i % 360) * 0.01f, 0);
+      scales[i] = 1.0f + offset;
     }
   }
   bool Upload(RenderBackend& backend, const InstanceBuffers& b, uint32_t n) const {
@@ -79,14 +79,15 @@ TEST_F(NullRenderBackendTest, KeepsTheUploadedInstanceData) {
   InstanceBuffers b = backend.CreateInstanceBuffers();
   ASSERT_FALSE(b.positions.IsNull());
   EXPECT_EQ(backend.ElementCount(b.positions), kInstanceBufferCapacity);
-  EXPECT_EQ(backend.FormatOf(b.rotations), BufferFormat::Quaternion);
-  EXPECT_EQ(backend.Vector3Data(b.scales).size(), kInstanceBufferCapacity);
+  EXPECT_EQ(backend.FormatOf(b.rotations), BufferFormat::Vector3);
+  EXPECT_EQ(backend.FormatOf(b.scales), BufferFormat::Float);
+  EXPECT_EQ(backend.FloatData(b.scales).size(), kInstanceBufferCapacity);
 
   staging.Fill(3, 7.0f);
   ASSERT_TRUE(staging.Upload(backend, b, 3));
   EXPECT_EQ(backend.Vector3Data(b.positions)[2], Vector3(2, 7, 0));
-  EXPECT_EQ(backend.QuaternionData(b.rotations)[1], staging.rotations[1]);
-  EXPECT_EQ(backend.Vector3Data(b.scales)[0], Vector3(8.0f));
+  EXPECT_EQ(backend.Vector3Data(b.rotations)[1], staging.rotations[1]);
+  EXPECT_EQ(backend.FloatData(b.scales)[0], 8.0f);
   EXPECT_EQ(backend.Vector3Data(b.positions)[3], Vector3(0.0f)) << "only 3 were uploaded";
   const auto stats = backend.Uploads(b.positions);
   EXPECT_EQ(stats.uploads, 1u);
@@ -159,7 +160,7 @@ TEST_F(NullRenderBackendTest, RefusesBadCallsWithoutTouchingData) {
   EXPECT_TRUE(backend.CreateBuffer(BufferFormat::Vector3, 0).IsNull());
   EXPECT_FALSE(staging.Upload(backend, b, 5)) << "5 instances do not fit in 4";
   EXPECT_FALSE(backend.SetData(b.positions, one, 4)) << "past the end";
-  EXPECT_FALSE(backend.SetData(b.rotations, one)) << "Vector3 data into a Quaternion buffer";
+  EXPECT_FALSE(backend.SetData(b.scales, one)) << "Vector3 data into a Float buffer";
   EXPECT_FALSE(backend.SetData(released, one)) << "released";
   EXPECT_FALSE(backend.SetData(GraphicsBuffer{}, one)) << "null handle";
   EXPECT_FALSE(backend.SetData(args, six)) << "six arguments in a buffer of five";
@@ -175,7 +176,7 @@ TEST_F(NullRenderBackendTest, RefusesBadCallsWithoutTouchingData) {
       << "no sub-mesh 2";
   EXPECT_FALSE(backend.DrawMeshInstancedIndirect(mesh, 0, material, b, b.positions, world))
       << "positions are no argument buffer";
-  InstanceBuffers swapped{b.rotations, b.positions, b.scales};
+  InstanceBuffers swapped{b.positions, b.scales, b.rotations};
   EXPECT_FALSE(backend.DrawMeshInstancedIndirect(mesh, 0, material, swapped, args, world));
   EXPECT_TRUE(backend.instancedDraws().empty());
 

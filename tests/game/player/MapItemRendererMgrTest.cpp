@@ -28,11 +28,11 @@ ItemPosRotInfo Pose(float x, float y = 0.0f, float z = 0.0f, float scale = 1.0f)
 std::multiset<std::tuple<float, float, float, float>> Uploaded(itemtest::ItemRenderWorld& world,
                                                                const AreaItemRenderer& r) {
   const auto positions = world.backend().Vector3Data(r.instanceBuffers().positions);
-  const auto scales = world.backend().Vector3Data(r.instanceBuffers().scales);
+  const auto scales = world.backend().FloatData(r.instanceBuffers().scales);
   const uint32_t count = r.args()[1];
   std::multiset<std::tuple<float, float, float, float>> out;
   for (uint32_t i = 0; i < count; ++i)
-    out.emplace(positions[i].x, positions[i].y, positions[i].z, scales[i].x);
+    out.emplace(positions[i].x, positions[i].y, positions[i].z, scales[i]);
   return out;
 }
 
@@ -182,13 +182,16 @@ TEST_F(MapItemRendererMgrTest, RotationsFollowTheEngineEulerOrderInRadians) {
   r.AddItemRender(ItemPosRotInfo(V3(0.0f), V3(0, 1.5707964f, 0)));
   r.AddItemRender(ItemPosRotInfo(V3(0.0f), V3(0, 0, 0.5f)));
   r.Update();
-  const auto rotations = world.backend().QuaternionData(r.instanceBuffers().rotations);
+  // The buffer holds the angles as given; the item shader turns them in the holders' order.
+  const auto angles = world.backend().Vector3Data(r.instanceBuffers().rotations);
+  EXPECT_EQ(angles[0], V3(0, 1.5707964f, 0));
+  EXPECT_EQ(angles[1], V3(0, 0, 0.5f));
   // A quarter-turn yaw carries forward (+z) onto +x.
-  const V3 forward = rotations[0] * V3(0, 0, 1);
+  const V3 forward = game::ItemRotation(angles[0]) * V3(0, 0, 1);
   EXPECT_NEAR(forward.x, 1.0f, 1e-5f);
   EXPECT_NEAR(forward.z, 0.0f, 1e-5f);
   // A positive z angle leans up towards -x, like the leaning item column.
-  const V3 up = rotations[1] * V3(0, 1, 0);
+  const V3 up = game::ItemRotation(angles[1]) * V3(0, 1, 0);
   EXPECT_NEAR(up.x, -std::sin(0.5f), 1e-5f);
   EXPECT_NEAR(up.y, std::cos(0.5f), 1e-5f);
 }
