@@ -51,12 +51,13 @@ def figures(res, extra):
         ("allocations per late-game frame", find(late, "BM_LateGameFrame", "allocs_per_frame"),
          "", 0.0, "<=", None),
     ]
-    staff = res.get("StaffBench")
+    staff = res.get("HiredStaffBench")
     if staff:
         rows.append(("frame with 60 staff on trees and agents",
-                     find(staff, "60", "real_time"), "us", None, None, None))
+                     find(staff, "BM_HiredStaffFrame/60/", "real_time"), "us", None, None, None))
         rows.append(("allocations per frame, 60 staff",
-                     find(staff, "60", "allocs_per_frame"), "", 0.0, "<=", None))
+                     find(staff, "BM_HiredStaffFrame/60/", "allocs_per_frame"), "", 0.0, "<=",
+                     None))
     else:
         bt = res.get("BehaviorTreeBench")
         rows.append(("60 behaviour trees ticked (engine only; no staff bench yet)",
@@ -87,11 +88,15 @@ def figures(res, extra):
     ms = find(launch, "BM_LaunchToGameProcedure", "real_time", "median")
     rows.append(("launch to the game procedure, median", ms / 1000 if ms is not None else None,
                  "ms", 150.0, "<=", None))
-    window = res.get("RenderFrameBench")
+    window = res.get("WindowFrameBench")
     rows.append(("window: CPU time per rendered late-game frame",
-                 find(window, "", "real_time") if window else None, "us", 1000.0, "<=", None))
+                 find(window, "BM_WindowFrame_LateGame/", "cpu_time"), "us", 1000.0, "<=", None))
     rows.append(("window: draw calls per frame",
-                 find(window, "", "draw_calls") if window else None, "", None, None, None))
+                 find(window, "BM_WindowFrame_LateGame/", "draw_calls_per_frame"), "", None,
+                 None, None))
+    rows.append(("window: wall time per frame with the GPU finished (software GL under Xvfb)",
+                 find(window, "BM_WindowFrame_LateGame_GpuFinished/", "real_time"), "us", None,
+                 None, None))
     return rows
 
 
