@@ -200,7 +200,8 @@ def upgrade_panel(name, module, tracks, points=4):
         kids = [f.label(n + "Name", -220, 70, 500, 70, key, size=40, static=True)]
         for p in range(points):
             pid = "%sPoint%d" % (n, p)
-            kids.append(f.obj(pid, rect(-420 + p * 90, -30, 70, 40), [image(GREY, raycast=False)]))
+            kids.append(f.obj(pid, rect(-420 + p * 90, -30, 70, 40),
+                              [image(GOLD, raycast=False, fill=0)]))
             f.member("point%d" % p, pid, "Image", g)
         kids += [
             f.button(n + "Gold", 180, -20, 260, 120, "0", colour=GOLD, member="btnGold",

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "AdWorld.h"
-#include "engine/ui/UIManager.h"
-#include "game/ui/UIExtension.h"
 #include "engine/core/Time.h"
 #include "engine/framework/EventPool.h"
 #include "engine/framework/SettingStore.h"
+#include "engine/ui/UIManager.h"
 #include "game/ads/AdInterstitialCloseEvent.h"
 #include "game/backend/Globe.h"
 #include "game/procedure/GameEntry.h"
+#include "game/ui/UIExtension.h"
 
 namespace adstest {
 namespace {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "StaffWorld.h"
-#include "support/FormLayer.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Random.h"
 #include "engine/framework/EventPool.h"
@@ -30,6 +29,7 @@
 #include "game/staff/MakerStaffStartBelazyEvent.h"
 #include "game/staff/MakerStaffStopBelazyEvent.h"
 #include "game/staff/MakerStaffTrigger.h"
+#include "support/FormLayer.h"
 
 namespace stafftest {
 namespace {
@@ -70,7 +70,6 @@ class EventLog {
 
 class MakerStaffTest : public ::testing::Test {
  protected:
-
   bool Shown(game::MakerStaffEntityLogic& staff, const char* child) {
     engine::GameObject* object = world.Child(staff, child);
     return object && object->activeSelf();

@@ -12,12 +12,12 @@
 #include "game/map/workstations/PlayerGetItemTrigger.h"
 #include "game/map/workstations/TrolleyLogic.h"
 #include "game/map/workstations/TrolleyTrigger.h"
-#include "support/FormLayer.h"
 #include "game/map/workstations/VendingTrigger.h"
 #include "game/player/EntityItemsRenderer.h"
 #include "game/player/GamePlayMgr.h"
 #include "game/player/PlayerEntityLogic.h"
 #include "game/playerdata/NormalDataMgr.h"
+#include "support/FormLayer.h"
 
 namespace {
 
