@@ -10,9 +10,13 @@
 
 #include "FormsWorld.h"
 #include "engine/framework/SettingStore.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/UIInput.h"
 #include "engine/ui/UIManager.h"
 #include "game/datatable/UIFormNameConst.h"
 #include "game/map/MapUnLockUiBev.h"
+#include "game/player/GamePlayMgr.h"
+#include "game/player/PlayerEntityLogic.h"
 #include "game/playerdata/BuffDataMgr.h"
 #include "game/playerdata/NormalDataMgr.h"
 #include "game/playerdata/PlayerDataMgr.h"
@@ -258,4 +262,21 @@ TEST(ShippedForms, UnknownNameOpensNothing) {
   EXPECT_FALSE(game::UIExtension::OpenUIForm(*world.app().Services().ui, "uimain"));
   EXPECT_EQ(world.CountLogLines("缺少uiFormCfg配置"), errors + 1);
   EXPECT_EQ(world.CountLogLines("sensor PageVisit"), visits);
+}
+
+// The HUD's stick walks the character through the play manager: press in the stick's area,
+// drag to the right, and the character moves right until the finger lifts.
+TEST(ShippedForms, MainFormStickMovesTheCharacter) {
+  FormsWorld world;
+  game::PlayerEntityLogic* player = game::GamePlayMgr::Instance()->GetPlayerEntityLogic();
+  ASSERT_NE(player, nullptr);
+  const float startX = player->transform()->position().x;
+  engine::UIInput::PointerDown({540.0f, 500.0f});
+  engine::UIInput::PointerMove({700.0f, 500.0f});
+  world.RunSeconds(0.5);
+  EXPECT_TRUE(player->IsMoving());
+  EXPECT_GT(player->transform()->position().x, startX + 0.5f);
+  engine::UIInput::PointerUp({700.0f, 500.0f});
+  world.RunFrames(2);
+  EXPECT_FALSE(player->IsMoving());
 }
