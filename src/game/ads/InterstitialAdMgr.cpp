@@ -61,8 +61,8 @@ bool InterstitialAdMgr::PacingGroupShowsForm() {
 
 bool InterstitialAdMgr::IsHeldBack() const {
   const AdMgr* ads = AdMgr::instance;
-  return ads == nullptr || isPlaying || ads->SkipsAds() ||
-         PacingGroupShowsForm() || m_isMapUnlockUI_ing;
+  return ads == nullptr || isPlaying || ads->SkipsAds() || PacingGroupShowsForm() ||
+         m_isMapUnlockUI_ing;
 }
 
 void InterstitialAdMgr::Update(float elapseSeconds, float realElapseSeconds) {

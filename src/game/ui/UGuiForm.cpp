@@ -5,10 +5,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/framework/BytesAsset.h"
+#include "engine/framework/EventPool.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/datatable/CurrLanguageRefreshEvent.h"
 #include "game/datatable/DTLocalization.h"
 #include "game/datatable/DataTableComponent.h"
 #include "game/procedure/GameEntry.h"
@@ -45,17 +47,25 @@ bool PngSize(std::string_view bytes, float& width, float& height) {
 void UGuiForm::OnInit(const std::any& userData) {
   engine::UIFormLogic::OnInit(userData);
   m_loaderCreated = true;
+  m_staticKeys.clear();
+  for (const auto& ref : arrStaticLocalizationText)
+    m_staticKeys.emplace_back(ref ? TrimBlanks(ref->text()) : std::string_view());
   LocalizeStaticTexts();
+  if (engine::EventPool* events = GameEntry::Services().event; events && m_languageHandler == 0)
+    m_languageHandler = events->Subscribe(
+        CurrLanguageRefreshEvent::EventId,
+        [self = engine::ObjectRef<UGuiForm>(this)](void*, const engine::GameEventArgs&) {
+          if (UGuiForm* form = self.get()) form->LocalizeStaticTexts();
+        });
 }
 
 void UGuiForm::LocalizeStaticTexts() {
   const DataTableComponent* tables = GameEntry::DataTable();
   const DTLocalization* texts = tables != nullptr ? tables->DTLocalization() : nullptr;
   if (texts == nullptr) return;
-  for (const auto& ref : arrStaticLocalizationText) {
-    engine::Text* label = ref.get();
-    if (label == nullptr) continue;
-    label->SetText(texts->GetString(localizationModuleType, TrimBlanks(label->text())));
+  for (size_t i = 0; i < arrStaticLocalizationText.size() && i < m_staticKeys.size(); ++i) {
+    engine::Text* label = arrStaticLocalizationText[i].get();
+    if (label != nullptr) label->SetText(texts->GetString(localizationModuleType, m_staticKeys[i]));
   }
 }
 
@@ -65,6 +75,9 @@ void UGuiForm::OnClose(bool isShutdown, const std::any& userData) {
 }
 
 void UGuiForm::OnDestroy() {
+  if (engine::EventPool* events = GameEntry::Services().event; events && m_languageHandler != 0)
+    events->Unsubscribe(CurrLanguageRefreshEvent::EventId, m_languageHandler);
+  m_languageHandler = 0;
   ReleaseLoads();
   engine::UIFormLogic::OnDestroy();
 }

@@ -18,8 +18,9 @@ class Text;
 namespace game {
 
 // The base of the game's forms: on init the labels listed in arrStaticLocalizationText, whose
-// text is a localisation key, get the text of localizationModuleType for the current language;
-// images can be given a new picture from the art resources.
+// text is a localisation key, get the text of localizationModuleType for the current language,
+// and get it again whenever the language changes; images can be given a new picture from the
+// art resources.
 //
 // Layout fields (all optional):
 //   "localizationModuleType": "UiMain", "arrStaticLocalizationText": [{"ref": "title"}, ...]
@@ -39,10 +40,12 @@ class UGuiForm : public engine::UIFormLogic {
   void SetImage(engine::Image* image, const std::string& assetPath,
                 std::function<void(engine::Image*)> callback = {});
 
-  // Re-localises the static texts (after a language change).
+  // Sets the static texts from their keys for the current language.
   void LocalizeStaticTexts();
 
  private:
+  std::vector<std::string> m_staticKeys;  // each static label's key, as authored
+  uint64_t m_languageHandler = 0;
   void ReleaseLoads();
   std::vector<engine::ResourceManager::LoadId> m_loads;
   bool m_loaderCreated = false;

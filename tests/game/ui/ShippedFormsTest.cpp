@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FormsWorld.h"
+#include "engine/framework/Localization.h"
 #include "engine/framework/SettingStore.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/UIInput.h"
@@ -279,4 +280,22 @@ TEST(ShippedForms, MainFormStickMovesTheCharacter) {
   engine::UIInput::PointerUp({700.0f, 500.0f});
   world.RunFrames(2);
   EXPECT_FALSE(player->IsMoving());
+}
+
+// Static texts follow the language at once: the settings title in each shipped language.
+TEST(ShippedForms, StaticTextsFollowTheLanguage) {
+  struct Case {
+    engine::Language language;
+    const char* title;
+  };
+  FormsWorld world;
+  ASSERT_TRUE(world.Open("UISettings"));
+  for (const Case c :
+       {Case{engine::Language::French, "Paramètres"},
+        Case{engine::Language::German, "Einstellungen"}, Case{engine::Language::Spanish, "Ajustes"},
+        Case{engine::Language::English, "Settings"}}) {
+    engine::Localization::SetCurrLanguage(c.language);
+    world.RunFrames(1);
+    EXPECT_EQ(world.Text("UISettings", "Title"), c.title);
+  }
 }

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "engine/ui/UIManager.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/UIManager.h"
 #include "game/player/PlayerEntityLogic.h"
 #include "game/procedure/GameEntry.h"
 #include "game/ui/UIExtension.h"
