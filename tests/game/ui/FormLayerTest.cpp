@@ -16,6 +16,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/LuaState.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
@@ -26,6 +27,8 @@
 #include "game/procedure/GameEntry.h"
 #include "game/ui/UGuiFormLua.h"
 #include "game/ui/UIExtension.h"
+#include "game/ui/UIMemberMark.h"
+#include "game/ui/UIRootMark.h"
 #include "support/FormLayer.h"
 #include "support/TempDir.h"
 
@@ -43,6 +46,7 @@ std::string Layout(const std::string& name) {
   return R"({"objects": [{"id": "root", "name": ")" + name + R"(", "components": [
     {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
     {"type": "Canvas"}, {"type": "CanvasGroup"},
+    {"type": "UIRootMark", "uiPrefabDir": "Res/UI", "codeDir": "ui", "luaDir": "LuaFiles/ui"},
     {"type": "UGuiFormLua", "luaPath": "Assets/Res/LuaFiles/ui/)" +
          name + R"(.lua",
      "arrUiMemberToObj": [{"uiNmae": "btn", "uiObj": {"ref": "btn"}, "uiType": "Button"}],
@@ -54,7 +58,9 @@ std::string Layout(const std::string& name) {
        {"type": "Canvas", "sortingOrder": 5}],
      "children": [{"id": "btn", "name": "Btn", "components": [
        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-       {"type": "Image"}, {"type": "Button"}]}]}]}]})";
+       {"type": "Image"}, {"type": "Button"},
+       {"type": "UIMemberMark", "quantityMode": 0,
+        "singleMemberInfo": {"memberObj": {"ref": "btn"}, "memberName": "btn"}}]}]}]}]})";
 }
 
 // Records each step the form calls in the global list `calls`.
@@ -173,6 +179,16 @@ TEST_F(FormLayerTest, OpenBeforeTheScriptLoadedRunsOnOpenAfterInitAndReopenRunsN
   EXPECT_EQ(Calls(),
             (std::vector<std::string>{"init:7", "open:7", "shown", "close", "open:8", "shown"}))
       << "the cached instance opens again without running its script";
+}
+
+// The authoring marks of a layout leave the instance as soon as it is made.
+TEST_F(FormLayerTest, EditorMarksRemoveThemselves) {
+  ASSERT_TRUE(game::UIExtension::OpenUIForm(Ui(), "Probe"));
+  m_driver->RunFrames(2);
+  engine::GameObject& root = *Form("Probe")->gameObject();
+  EXPECT_TRUE(root.GetComponentsInChildren<game::UIMemberMark>(true).empty());
+  EXPECT_TRUE(root.GetComponentsInChildren<game::UIRootMark>(true).empty());
+  EXPECT_EQ(root.GetComponentsInChildren<engine::Button>(true).size(), 1u) << "the rest stays";
 }
 
 TEST_F(FormLayerTest, ButtonClickReachesTheScriptThroughPointerRouting) {
