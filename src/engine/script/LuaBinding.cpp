@@ -70,11 +70,18 @@ LuaClassInfo& LuaBinding::RegisterClass(const void* type, std::string_view name,
   lua_newtable(L);
   info->staticGetters = NewRef(L);
   lua_newtable(L);
+  info->staticSetters = NewRef(L);
+  lua_newtable(L);
   lua_newtable(L);  // its metatable: static properties, else an error
   lua_rawgeti(L, LUA_REGISTRYINDEX, info->staticGetters);
   lua_pushlightuserdata(L, info.get());
   lua_pushcclosure(L, &LuaBinding::StaticIndex, 2);
   lua_setfield(L, -2, "__index");
+  lua_rawgeti(L, LUA_REGISTRYINDEX, info->staticSetters);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, info->staticGetters);
+  lua_pushlightuserdata(L, info.get());
+  lua_pushcclosure(L, &LuaBinding::StaticNewIndex, 3);
+  lua_setfield(L, -2, "__newindex");
   lua_setmetatable(L, -2);
   lua_pushvalue(L, -1);
   info->statics = NewRef(L);
@@ -169,6 +176,11 @@ void LuaBinding::AddStatic(LuaClassInfo& cls, std::string_view name,
 void LuaBinding::AddStaticGetter(LuaClassInfo& cls, std::string_view name,
                                  std::unique_ptr<LuaThunk> thunk) {
   SetMember(cls.staticGetters, name, std::move(thunk));
+}
+
+void LuaBinding::AddStaticSetter(LuaClassInfo& cls, std::string_view name,
+                                 std::unique_ptr<LuaThunk> thunk) {
+  SetMember(cls.staticSetters, name, std::move(thunk));
 }
 
 void LuaBinding::AddMetamethod(LuaClassInfo& cls, std::string_view name, int (*fn)(lua_State*)) {
@@ -544,6 +556,23 @@ int LuaBinding::StaticIndex(lua_State* L) {
   const auto* cls = static_cast<const LuaClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
   return luaL_error(L, "%s has no static member '%s'", cls->name.c_str(),
                     luaL_tolstring(L, 2, nullptr));
+}
+
+// __newindex(classTable, key, value) for a name the table does not hold: a static property's
+// setter, else an error (a static function of the table may be replaced, as hotfixes do).
+int LuaBinding::StaticNewIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) {
+    lua_pushvalue(L, 3);
+    lua_call(L, 1, 0);
+    return 0;
+  }
+  const auto* cls = static_cast<const LuaClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
+  const char* key = luaL_tolstring(L, 2, nullptr);
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL)
+    return luaL_error(L, "%s.%s is read-only", cls->name.c_str(), key);
+  return luaL_error(L, "%s has no static member '%s'", cls->name.c_str(), key);
 }
 
 int LuaBinding::ToString(lua_State* L) {

@@ -35,7 +35,8 @@ struct LuaClassInfo {
   int getters = -2;
   int setters = -2;
   int statics = -2;         // the global table of the class's static functions
-  int staticGetters = -2;   // its read-only static properties
+  int staticGetters = -2;   // its static properties
+  int staticSetters = -2;   // the writable ones' setters
   std::vector<Base> bases;  // every ancestor, nearest first
   // For component classes: the first component of this class on a game object (its argument),
   // as GameObject:GetComponent("Name") finds it.
@@ -79,6 +80,7 @@ class LuaBinding {
   void AddSetter(LuaClassInfo& cls, std::string_view name, std::unique_ptr<LuaThunk> thunk);
   void AddStatic(LuaClassInfo& cls, std::string_view name, std::unique_ptr<LuaThunk> thunk);
   void AddStaticGetter(LuaClassInfo& cls, std::string_view name, std::unique_ptr<LuaThunk> thunk);
+  void AddStaticSetter(LuaClassInfo& cls, std::string_view name, std::unique_ptr<LuaThunk> thunk);
   // A metamethod of the class's objects ("__add", "__eq", ...): a C function that receives the
   // operands as Lua passes them, and this binding as FromUpvalue(L).
   void AddMetamethod(LuaClassInfo& cls, std::string_view name, int (*fn)(lua_State*));
@@ -163,6 +165,7 @@ class LuaBinding {
   static int NewIndex(lua_State* L);
   static int ToString(lua_State* L);
   static int StaticIndex(lua_State* L);
+  static int StaticNewIndex(lua_State* L);
   static int EnumIndex(lua_State* L);
   static int EnumNewIndex(lua_State* L);
   static int EnumPairs(lua_State* L);

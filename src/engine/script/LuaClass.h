@@ -317,6 +317,20 @@ class LuaClass {
     return *this;
   }
 
+  // A static property read as Name.prop and written as Name.prop = value: a callable without
+  // parameters and one taking the value.
+  template <typename G, typename S>
+  LuaClass& StaticProperty(std::string_view name, G getter, S setter) {
+    StaticReadOnly(name, std::move(getter));
+    using Sig = luadetail::Signature<std::decay_t<S>>;
+    static_assert(std::tuple_size_v<typename Sig::Args> == 1, "a static setter takes the value");
+    m_binding.AddStaticSetter(
+        m_class, name,
+        luadetail::FreeThunk<typename Sig::Return>(m_binding, Qualified(name), std::move(setter),
+                                                   std::type_identity<typename Sig::Args>{}));
+    return *this;
+  }
+
   // A static function of the class, called as Name.fn(...).
   template <typename F>
   LuaClass& Static(std::string_view name, F fn) {

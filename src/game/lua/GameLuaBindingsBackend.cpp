@@ -136,8 +136,8 @@ void RegisterSdk(engine::LuaBinding& binding) {
 
   LuaClass<Sdk>(binding, "ZebSDKMgr")
       .StaticReadOnly("instance", [] { return Sdk::instance; })
-      .StaticReadOnly("cdnUrl", [] { return Sdk::cdnUrl; })
-      .Static("SetCdnUrl", [](const std::string& url) { Sdk::cdnUrl = url; })
+      .StaticProperty(
+          "cdnUrl", [] { return Sdk::cdnUrl; }, [](const std::string& url) { Sdk::cdnUrl = url; })
       .Static("LogCostTime", &Sdk::LogCostTime)
       .ReadOnly("AppVersion", [](Sdk& s) { return s.AppVersion(); })
       .ReadOnly("IsAdPlaying", &Sdk::IsAdPlaying)

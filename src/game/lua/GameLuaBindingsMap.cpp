@@ -20,11 +20,22 @@
 #include "game/map/areaUnlockDoor.h"
 #include "game/player/GameCommonEvent.h"
 #include "game/player/GamePlayMgr.h"
+#include "game/player/IPlayerCoffeeCup.h"
+#include "game/player/ItemPosRotInfo.h"
 #include "game/player/JoyStick.h"
 #include "game/player/MapItemRendererMgr.h"
 #include "game/player/PlayerEntityData.h"
 #include "game/player/PlayerEntityLogic.h"
 #include "game/player/PlayerEntityViewAreaRefreshEvent.h"
+#include "game/procedure/GameEntry.h"
+
+namespace engine {
+
+// Item poses cross as values.
+template <>
+struct LuaByValue<game::ItemPosRotInfo> : std::true_type {};
+
+}  // namespace engine
 
 namespace game::luabind {
 
@@ -112,9 +123,24 @@ void RegisterMapManagers(engine::LuaBinding& binding) {
         return doors;
       });
 
+  LuaClass<ItemPosRotInfo>(binding, "ItemPosRotInfo")
+      .Property("pos", &ItemPosRotInfo::pos)
+      .Property("rot", &ItemPosRotInfo::rot)
+      .Property("scale", &ItemPosRotInfo::scale)
+      .Static("New", [](engine::Vector3 pos, std::optional<engine::Vector3> rot,
+                        std::optional<float> scale) {
+        ItemPosRotInfo pose(pos);
+        pose.rot = rot.value_or(engine::Vector3(0.0f));
+        pose.scale = scale.value_or(1.0f);
+        return pose;
+      });
+
   LuaClass<MapItemRendererMgr>(binding, "MapItemRendererMgr")
       .StaticReadOnly("Instance", [] { return MapItemRendererMgr::Instance(); })
+      .Method("Init", [](MapItemRendererMgr& m) { m.Init(GameEntry::Render()); })
       .Method("UnInit", &MapItemRendererMgr::UnInit)
+      .Method("AddItemRenderer", &MapItemRendererMgr::AddItemRenderer)
+      .Method("RefreshItemRenderer", &MapItemRendererMgr::RefreshItemRenderer)
       .Method("DelItemRenderer", &MapItemRendererMgr::DelItemRenderer)
       .Method("RefreshViewArea",
               [](MapItemRendererMgr& m, std::optional<bool> preview) {
@@ -151,8 +177,14 @@ void RegisterPlayer(engine::LuaBinding& binding) {
       .Property("CurrRowHeight", &PlayerEntityData::CurrRowHeight)
       .Property("CurrLength", &PlayerEntityData::CurrLength)
       .ReadOnly("arrCoffeeAttachTs", [](PlayerEntityData& d) { return d.arrCoffeeAttachTs; })
-      .ReadOnly("listCoffeeLogicCount",
-                [](PlayerEntityData& d) { return static_cast<int64_t>(d.listCoffeeLogic.size()); })
+      .ReadOnly("listCoffeeLogic",
+                [](PlayerEntityData& d) {
+                  // The cups as the scene objects they are (destroyed ones read nil).
+                  std::vector<LuaObject> cups;
+                  for (const auto& cup : d.listCoffeeLogic)
+                    cups.push_back(LuaObject::Of(dynamic_cast<engine::Component*>(cup.get())));
+                  return cups;
+                })
       .Property("MaxCarryCoffeeCount", &PlayerEntityData::MaxCarryCoffeeCount)
       .Property("tsItemRendererAttach", &PlayerEntityData::tsItemRendererAttach)
       .Property("tsCoffeePlate", &PlayerEntityData::tsCoffeePlate)

@@ -53,6 +53,7 @@ class Counter : public engine::Trackable {
 };
 
 Counter* s_instance = nullptr;
+int s_limit = 3;
 
 class Other : public engine::Trackable {};
 
@@ -74,7 +75,9 @@ class LuaBindingTest : public ::testing::Test {
         .ReadOnly("name", &Counter::Name)
         .ReadOnly("limit", &Counter::limit)
         .Static("Twice", [](int x) { return 2 * x; })
-        .StaticReadOnly("Instance", [] { return s_instance; });
+        .StaticReadOnly("Instance", [] { return s_instance; })
+        .StaticProperty(
+            "Limit", [] { return s_limit; }, [](int v) { s_limit = v; });
     engine::LuaClass<Other>(lua.Binding(), "Other");
   }
 
@@ -224,6 +227,26 @@ TEST_F(LuaBindingTest, ReleasingHandlesReachesEveryState) {
   EXPECT_THAT(Fails("c:Add(1)"), HasSubstr("destroyed Counter"));
   const LuaResult r = second.Run("c:Add(1)", "second.lua");
   EXPECT_THAT(r.error, HasSubstr("destroyed Counter"));
+}
+
+TEST_F(LuaBindingTest, StaticPropertiesReadWriteAndRefuseWhatIsNotThere) {
+  s_limit = 3;
+  EXPECT_EQ(Eval("Counter.Limit = Counter.Limit + 4\nresult = Counter.Limit"),
+            LuaValue(int64_t{7}));
+  EXPECT_EQ(s_limit, 7);
+  const struct {
+    const char* code;
+    const char* expected;
+  } cases[] = {
+      {"Counter.Instance = 1", "Counter.Instance is read-only"},
+      {"Counter.Fresh = 1", "Counter has no static member 'Fresh'"},
+      {"Counter.Limit = 'many'", "bad argument #1 to 'Counter.Limit' (number expected"},
+  };
+  for (const auto& c : cases) EXPECT_THAT(Fails(c.code), HasSubstr(c.expected)) << c.code;
+  EXPECT_EQ(s_limit, 7);
+  // A static function may be replaced (as a hotfix script does).
+  EXPECT_EQ(Eval("Counter.Twice = function(x) return 3 * x end\nresult = Counter.Twice(2)"),
+            LuaValue(int64_t{6}));
 }
 
 TEST_F(LuaBindingTest, UnregisteredTypesPushAsNil) {
