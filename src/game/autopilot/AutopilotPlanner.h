@@ -1,14 +1,17 @@
 #pragma once
 
 #include "game/autopilot/AutopilotGoal.h"
+#include "game/autopilot/AutopilotScreen.h"
 #include "game/autopilot/AutopilotWorld.h"
 
 namespace game {
 
 // Chooses what the autopilot does next from what it sees, in this order:
 //  1. the cheapest unlock it can pay in full now (position points, ad points that can play,
-//     an area's advanced half); then a station upgrade point whose cheapest upgrade it can pay
-//     (stepping on it opens the station's upgrade form);
+//     an area's advanced half); then an upgrade point (vending machine, HR office, manager,
+//     coffee upgrade) when the gold is at least kUpgradeGoldFactor times the cheapest next
+//     level last read on its form (at least kFirstUpgradeGold before its form was ever seen;
+//     never once every track showed MAX); one in another area only with nothing carried;
 //  2. gate run: when an area's normal half, handed in from the player's area, still wants
 //     advanced items and no point is left to buy with gold, goods serve that gate alone (money
 //     and lazy staff wait): advanced items go to it once the stack is full or none are ready;
@@ -34,6 +37,8 @@ class AutopilotPlanner {
  public:
   static constexpr int kMoneyWorthWalk = 3;
   static constexpr int kAdvancedWorthWalk = 4;
+  static constexpr int kFirstUpgradeGold = 300;
+  static constexpr int kUpgradeGoldFactor = AutopilotScreen::kGoldFactor;
 
   static AutopilotGoal Choose(const AutopilotWorld& world);
   // Whether a goal chosen earlier is still worth pursuing; the station must still be there.
@@ -46,8 +51,8 @@ class AutopilotPlanner {
 
  private:
   static AutopilotGoal ChooseUnlock(const AutopilotWorld& world);
+  static AutopilotGoal ChooseUpgrade(const AutopilotWorld& world);
   static AutopilotGoal ChooseWake(const AutopilotWorld& world);
-  static AutopilotGoal ChooseUpgradeVisit(const AutopilotWorld& world);
   static bool InGateRun(const AutopilotWorld& world);
   static AutopilotGoal ChooseGateRun(const AutopilotWorld& world);
   static AutopilotGoal ChooseDrop(const AutopilotWorld& world);
