@@ -156,13 +156,25 @@ AutopilotGoal AutopilotPlanner::ChooseDelivery(const AutopilotWorld& world) {
   return best.Get() ? GoalAt(Action::Deliver, *best.Get()) : AutopilotGoal{};
 }
 
+int AutopilotPlanner::UpgradePriceCap(const AutopilotWorld& world) {
+  int cheapest = 0;
+  for (const AutopilotStation& s : world.stations)
+    if (IsUnlockKind(s.kind) && !s.blocked && s.price > world.gold &&
+        (cheapest == 0 || s.price < cheapest))
+      cheapest = s.price;
+  return cheapest > 0 ? cheapest / kUnlockShare : std::numeric_limits<int>::max();
+}
+
 AutopilotGoal AutopilotPlanner::ChooseUpgrade(const AutopilotWorld& world) {
+  const int cap = UpgradePriceCap(world);
   Best best(world.playerPos);
   for (const AutopilotStation& s : world.stations) {
     if (s.kind != Kind::UpgradePoint || s.blocked || s.price < 0) continue;
     // Crossing into another area drops the carried stack.
     if (s.area != world.playerArea && world.carriedNormal + world.carriedAdvanced > 0) continue;
     const int wanted = s.price > 0 ? kUpgradeGoldFactor * s.price : kFirstUpgradeGold;
+    // Saving up for an unlock: only upgrades that are small beside it.
+    if ((s.price > 0 ? s.price : kFirstUpgradeGold) > cap) continue;
     if (world.gold >= wanted) best.Offer(s, 0);
   }
   return best.Get() ? GoalAt(Action::Upgrade, *best.Get()) : AutopilotGoal{};

@@ -12,6 +12,8 @@ namespace game {
 //     coffee upgrade) when the gold is at least kUpgradeGoldFactor times the cheapest next
 //     level last read on its form (at least kFirstUpgradeGold before its form was ever seen;
 //     never once every track showed MAX); one in another area only with nothing carried;
+//     while an unlock waits for more gold, only an upgrade of at most 1/kUnlockShare of its
+//     price (else the savings for it never grow);
 //  2. gate run: when an area's normal half, handed in from the player's area, still wants
 //     advanced items and no point is left to buy with gold, goods serve that gate alone (money
 //     and lazy staff wait): advanced items go to it once the stack is full or none are ready;
@@ -39,6 +41,7 @@ class AutopilotPlanner {
   static constexpr int kAdvancedWorthWalk = 4;
   static constexpr int kFirstUpgradeGold = 300;
   static constexpr int kUpgradeGoldFactor = AutopilotScreen::kGoldFactor;
+  static constexpr int kUnlockShare = 4;
 
   static AutopilotGoal Choose(const AutopilotWorld& world);
   // Whether a goal chosen earlier is still worth pursuing; the station must still be there.
@@ -46,6 +49,9 @@ class AutopilotPlanner {
   // collecting advanced goods until the machine's output is empty, money until the pile is
   // empty, unlocking while there is gold to pay.
   static bool StillValid(const AutopilotWorld& world, const AutopilotGoal& goal);
+  // The most an upgrade may cost now: 1/kUnlockShare of the cheapest unlock still short of
+  // gold, without limit when none is.
+  static int UpgradePriceCap(const AutopilotWorld& world);
   // The goal's station in the world, or null.
   static const AutopilotStation* Find(const AutopilotWorld& world, const AutopilotGoal& goal);
 

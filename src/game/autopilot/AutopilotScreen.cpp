@@ -58,23 +58,25 @@ bool AutopilotScreen::Press(const nlohmann::json& form, const std::string& name)
   return true;
 }
 
-AutopilotScreen::UpgradeVisit AutopilotScreen::Update(float deltaTime, bool buy, int gold) {
+AutopilotScreen::UpgradeVisit AutopilotScreen::Update(float deltaTime, bool buy, int gold,
+                                                      int priceCap) {
   if ((m_cooldown -= deltaTime) > 0.0f) return {};
   m_cooldown = kReadSeconds;
   const engine::UIManager* ui = GameEntry::Services().ui;
   if (ui == nullptr) return {};
-  return OnScreen(UIScreenDump::Capture(*ui), buy, gold);
+  return OnScreen(UIScreenDump::Capture(*ui), buy, gold, priceCap);
 }
 
 AutopilotScreen::UpgradeVisit AutopilotScreen::OnScreen(const nlohmann::json& screen, bool buy,
-                                                        int gold) {
+                                                        int gold, int priceCap) {
   // The form on top: the last one listed that is not the HUD or a toast.
   const nlohmann::json* top = nullptr;
   for (const auto& form : screen["forms"])
     if (form["name"] != "UIMain" && form["name"] != "show_msg") top = &form;
   if (top == nullptr || !IsUpgradeForm((*top)["name"].get<std::string>())) m_formSerial = -1;
   if (top == nullptr) return {};
-  if (IsUpgradeForm((*top)["name"].get<std::string>())) return OnUpgradeForm(*top, buy, gold);
+  if (IsUpgradeForm((*top)["name"].get<std::string>()))
+    return OnUpgradeForm(*top, buy, gold, priceCap);
   for (const char* name : kDismiss)
     if (Press(*top, name)) break;
   return {};
@@ -96,7 +98,7 @@ AutopilotScreen::TrackView AutopilotScreen::ReadTrack(const nlohmann::json& form
 }
 
 AutopilotScreen::UpgradeVisit AutopilotScreen::OnUpgradeForm(const nlohmann::json& form, bool buy,
-                                                             int gold) {
+                                                             int gold, int priceCap) {
   const std::string formName = form["name"].get<std::string>();
   const int serial = form.value("serialId", 0);
   if (serial != m_formSerial) {
@@ -124,7 +126,7 @@ AutopilotScreen::UpgradeVisit AutopilotScreen::OnUpgradeForm(const nlohmann::jso
     if (price < 0) continue;
     if (cheapest < 0 || price < cheapest) cheapest = price;
     const bool pressable = (m_failedTracks & (1u << t)) == 0;
-    if (pressable && static_cast<long long>(price) * kGoldFactor <= gold &&
+    if (pressable && price <= priceCap && static_cast<long long>(price) * kGoldFactor <= gold &&
         (chosen < 0 || price < chosenPrice)) {
       chosen = t;
       chosenPrice = price;

@@ -13,8 +13,8 @@ namespace game {
 //   an upgrade form (the vending machine's, the HR offices', the manager's, the coffee
 //     upgrade's: tracks "T1".."T3", each with a gold button showing the next level's price, or
 //     MAX): when it came to upgrade, the cheapest track's gold button while that button can be
-//     pressed and the gold is at least kGoldFactor times its price (an upgrade is counted when
-//     the track then shows another level or price), then the close button;
+//     pressed, the price is within the cap and the gold is at least kGoldFactor times it (an
+//     upgrade is counted when the track then shows another level or price), then the close button;
 //   any other pop-up: its close / "no thanks" / "continue" button (the bot declines offers);
 //   the HUD and toasts are left alone.
 class AutopilotScreen {
@@ -33,12 +33,12 @@ class AutopilotScreen {
   };
 
   // One frame. On an upgrade form the bot buys only when `buy` (it came to upgrade), else it
-  // closes it; `gold` is the gold the player has. `visit.finished` is set on the frame an
-  // upgrade form was closed.
-  UpgradeVisit Update(float deltaTime, bool buy, int gold);
+  // closes it; `gold` is the gold the player has, `priceCap` the most one upgrade may cost.
+  // `visit.finished` is set on the frame an upgrade form was closed.
+  UpgradeVisit Update(float deltaTime, bool buy, int gold, int priceCap);
   // The same on a screen already captured (UIScreenDump's format); presses go to the pointer
   // routing.
-  UpgradeVisit OnScreen(const nlohmann::json& screen, bool buy, int gold);
+  UpgradeVisit OnScreen(const nlohmann::json& screen, bool buy, int gold, int priceCap);
 
   int64_t UpgradesBought() const { return m_upgradesBought; }
   // Upgrades bought by form name ("VendingUpgrade", "HelperUpgrades", ...).
@@ -58,7 +58,7 @@ class AutopilotScreen {
     bool operator==(const TrackView&) const = default;
   };
 
-  UpgradeVisit OnUpgradeForm(const nlohmann::json& form, bool buy, int gold);
+  UpgradeVisit OnUpgradeForm(const nlohmann::json& form, bool buy, int gold, int priceCap);
   static TrackView ReadTrack(const nlohmann::json& form, int track);
   static bool Press(const nlohmann::json& form, const std::string& name);
 

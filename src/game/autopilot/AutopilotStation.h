@@ -15,7 +15,7 @@ struct AutopilotStation {
     AreaGoldPoint,  // the advanced half of an area, bought with gold
     AreaItemPoint,  // the normal half of an area, bought with advanced items
     LazyStaff,      // a maker staff member who stopped working until the player comes by
-    UpgradePoint,   // an upgrade point (vending, HR, manager, coffee: standing there opens its form)
+    UpgradePoint,   // vending, HR, manager or coffee upgrade point: standing there opens a form
   };
   enum class Goods { Normal, Advanced };
 

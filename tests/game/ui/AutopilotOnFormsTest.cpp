@@ -13,6 +13,8 @@
 
 using uitest::FormsWorld;
 
+constexpr int kNoCap = 1 << 30;
+
 namespace {
 
 game::BuffDataMgr& Buffs() {
@@ -77,7 +79,7 @@ game::AutopilotScreen::UpgradeVisit Visit(FormsWorld& world, game::AutopilotScre
                                           bool buy) {
   for (int frame = 0; frame < 600; ++frame) {
     world.RunFrames(1);
-    const auto visit = screen.OnScreen(world.Screen(), buy, world.Gold());
+    const auto visit = screen.OnScreen(world.Screen(), buy, world.Gold(), kNoCap);
     if (visit.finished) return visit;
   }
   return {};
