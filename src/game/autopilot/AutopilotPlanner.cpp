@@ -173,8 +173,9 @@ AutopilotGoal AutopilotPlanner::ChooseUpgrade(const AutopilotWorld& world) {
     // Crossing into another area drops the carried stack.
     if (s.area != world.playerArea && world.carriedNormal + world.carriedAdvanced > 0) continue;
     const int wanted = s.price > 0 ? kUpgradeGoldFactor * s.price : kFirstUpgradeGold;
-    // Saving up for an unlock: only upgrades that are small beside it.
-    if ((s.price > 0 ? s.price : kFirstUpgradeGold) > cap) continue;
+    // Saving up for an unlock: only upgrades that are small beside it (a form never seen is
+    // looked at to learn its prices).
+    if (s.price > cap) continue;
     if (world.gold >= wanted) best.Offer(s, 0);
   }
   return best.Get() ? GoalAt(Action::Upgrade, *best.Get()) : AutopilotGoal{};

@@ -13,7 +13,7 @@ namespace game {
 //     level last read on its form (at least kFirstUpgradeGold before its form was ever seen;
 //     never once every track showed MAX); one in another area only with nothing carried;
 //     while an unlock waits for more gold, only an upgrade of at most 1/kUnlockShare of its
-//     price (else the savings for it never grow);
+//     price (else the savings for it never grow), though a form never seen is looked at;
 //  2. gate run: when an area's normal half, handed in from the player's area, still wants
 //     advanced items and no point is left to buy with gold, goods serve that gate alone (money
 //     and lazy staff wait): advanced items go to it once the stack is full or none are ready;
@@ -41,7 +41,7 @@ class AutopilotPlanner {
   static constexpr int kAdvancedWorthWalk = 4;
   static constexpr int kFirstUpgradeGold = 300;
   static constexpr int kUpgradeGoldFactor = AutopilotScreen::kGoldFactor;
-  static constexpr int kUnlockShare = 4;
+  static constexpr int kUnlockShare = 12;
 
   static AutopilotGoal Choose(const AutopilotWorld& world);
   // Whether a goal chosen earlier is still worth pursuing; the station must still be there.

@@ -183,6 +183,34 @@ INSTANTIATE_TEST_SUITE_P(
                          Station(Kind::UpgradePoint, 22, 0, {1, 0, 1}, 0, Goods::Normal, 600));
                    },
                    Action::Upgrade, Kind::UpgradePoint, 21},
+        // Saving for an unlock it cannot pay yet (the advanced half, 1500): an upgrade of at
+        // most 1/kUnlockShare of it is still bought, a dearer one waits; a form never seen is
+        // looked at whatever the savings.
+        ChoiceCase{"small_upgrade_while_saving_for_an_unlock",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::UnlockPoint);
+                     w.gold = 1000;
+                     w.stations.push_back(Station(Kind::UpgradePoint, 9, 0, {4, 0, 4}, 0,
+                                                  Goods::Normal,
+                                                  1500 / AutopilotPlanner::kUnlockShare));
+                   },
+                   Action::Upgrade, Kind::UpgradePoint, 9},
+        ChoiceCase{"dear_upgrade_waits_while_saving_for_an_unlock",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::UnlockPoint);
+                     w.gold = 1000;
+                     w.stations.push_back(Station(Kind::UpgradePoint, 9, 0, {4, 0, 4}, 0,
+                                                  Goods::Normal,
+                                                  1500 / AutopilotPlanner::kUnlockShare + 1));
+                   },
+                   Action::Collect, Kind::Machine, 1},
+        ChoiceCase{"unseen_upgrade_form_looked_at_while_saving",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::UnlockPoint);
+                     w.gold = 1000;
+                     w.stations.push_back(Station(Kind::UpgradePoint, 9, 0, {4, 0, 4}));
+                   },
+                   Action::Upgrade, Kind::UpgradePoint, 9},
         ChoiceCase{"payable_unlock_before_an_upgrade",
                    [](AutopilotWorld& w) {
                      w.gold = 1000;
