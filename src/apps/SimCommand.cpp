@@ -101,6 +101,19 @@ void SampleTimeline(game::SimTimeline& timeline, double now) {
   timeline.Record(now, p.gold, p.totalGold, static_cast<int>(p.unlockedPositions.size()));
 }
 
+// The end of a run in words: when each area half opened and the upgrades bought on each form.
+void PrintSummary(const nlohmann::json& report) {
+  std::cout << "Areas opened:";
+  for (const nlohmann::json& t : report["areaOpenTimes"])
+    std::cout << " area " << t.value("area", -1) << (t.value("adv", false) ? " advanced" : "")
+              << " at " << t.value("seconds", 0.0) << " s;";
+  const nlohmann::json& pilot = report["autopilot"];
+  std::cout << "\nUpgrades bought: " << pilot.value("upgradesBought", 0);
+  for (const auto& [form, count] : pilot["upgradesByForm"].items())
+    std::cout << ", " << form << " " << count.get<int64_t>();
+  std::cout << std::endl;
+}
+
 nlohmann::json TimelineJson(const game::SimTimeline& timeline) {
   nlohmann::json out = nlohmann::json::array();
   for (const game::SimTimeline::Sample& s : timeline.Samples())
@@ -207,7 +220,8 @@ int RunSim(const SimOptions& o) {
                          {"itemsDelivered", autopilot.ItemsDelivered()},
                          {"goldEarned", autopilot.GoldEarned()},
                          {"makerStaff", autopilot.MaxMakerStaff()},
-                         {"upgradePointVisits", autopilot.UpgradeVisits()}};
+                         {"upgradesBought", autopilot.UpgradesBought()},
+                         {"upgradesByForm", autopilot.UpgradesByForm()}};
   if (!startupError.empty()) report["startupError"] = startupError;
 
   if (!o.quiet) {
@@ -216,6 +230,7 @@ int RunSim(const SimOptions& o) {
               << end.unlockedPositions.size() << " positions, " << end.areaUnlocks.size()
               << " area halves, " << carryStaff << " carrying and " << coffeeStaff
               << " coffee staff, " << engine::Log::ErrorCount() << " errors" << std::endl;
+    PrintSummary(report);
   }
   if (!startupError.empty())
     std::cerr << "stackworks sim: start-up stopped: " << startupError << "\n";

@@ -12,9 +12,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "support/FileText.h"
 #include "support/TempDir.h"
@@ -233,6 +236,43 @@ TEST_F(CommandLineTest, LuaToolEncodesAndRefusesAWrongKey) {
       dir.path());
   EXPECT_EQ(noSettings.status, 1);
   EXPECT_THAT(noSettings.err, HasSubstr("cannot open missing.json"));
+}
+
+}  // namespace
+
+namespace {
+
+// What a headless run leaves on screen: the main form with its gold and buttons, in canvas
+// units of the portrait reference screen, read back from the dump file.
+TEST_F(CommandLineTest, HeadlessPlayDumpsTheScreenAtTheEnd) {
+  const fs::path dump = dir.path() / "ui.json";
+  const Outcome o = RunStackworks({"play", "--headless", "--fast", "--frames", "120", "--data-dir",
+                                   (dir.path() / "data").string(), "--ui-dump", dump.string()},
+                                  dir.path());
+  ASSERT_EQ(o.status, 0) << o.err;
+  const nlohmann::json screen = nlohmann::json::parse(ReadText(dump));
+  EXPECT_EQ(screen["screen"], nlohmann::json({1080, 2400}));
+  ASSERT_EQ(screen["forms"].size(), 1u);
+  const nlohmann::json& main = screen["forms"][0];
+  EXPECT_EQ(main["name"], "UIMain");
+  EXPECT_EQ(main["group"], "Bottom");
+  std::map<std::string, nlohmann::json> byPath;
+  for (const auto& w : main["widgets"]) byPath[w["path"].get<std::string>()] = w;
+  ASSERT_TRUE(byPath.count("UIMain/GoldBar/Gold"));
+  EXPECT_EQ(byPath["UIMain/GoldBar/Gold"]["text"], "0") << "a fresh save's gold";
+  ASSERT_TRUE(byPath.count("UIMain/Settings"));
+  EXPECT_EQ(byPath["UIMain/Settings"]["interactable"], true);
+  EXPECT_EQ(byPath["UIMain/Settings"]["rect"], nlohmann::json({50, 2220, 140, 120}));
+  EXPECT_EQ(byPath["UIMain/Settings/SettingsLabel"]["text"], "Settings");
+}
+
+TEST_F(CommandLineTest, UnwritableScreenDumpFailsTheRun) {
+  const Outcome o = RunStackworks({"play", "--headless", "--fast", "--frames", "10", "--data-dir",
+                                   (dir.path() / "data").string(), "--ui-dump",
+                                   (dir.path() / "no" / "such" / "ui.json").string()},
+                                  dir.path());
+  EXPECT_EQ(o.status, 1);
+  EXPECT_THAT(o.err, HasSubstr("cannot write the UI dump"));
 }
 
 }  // namespace

@@ -24,7 +24,13 @@ void Autopilot::Update(float deltaTime) {
   if (play->GetPlayerEntityLogic()->InGuide) return;
   m_maxMakerStaff = std::max(m_maxMakerStaff, m_world.makerStaff);
   CountChanges();
+  OnScreen(m_screen.Update(deltaTime, m_goal.action == AutopilotGoal::Action::Upgrade, m_world.gold,
+                           AutopilotPlanner::UpgradePriceCap(m_world)));
   ApplyBlocks();
+  for (AutopilotStation& s : m_world.stations)
+    if (s.kind == AutopilotStation::Kind::UpgradePoint)
+      if (const auto it = m_upgradePrices.find(s.id); it != m_upgradePrices.end())
+        s.price = it->second;
   if (!AutopilotPlanner::StillValid(m_world, m_goal)) ChooseGoal();
   const AutopilotStation* station = AutopilotPlanner::Find(m_world, m_goal);
   if (!station) {
@@ -34,15 +40,19 @@ void Autopilot::Update(float deltaTime) {
   const float distance = AutopilotSteering::GroundDistance(m_world.playerPos, station->spot);
   const float reach = station->arriveRadius;
   if (distance <= reach || (m_arrived && distance <= 2.0f * reach)) {
-    if (m_goal.action == AutopilotGoal::Action::VisitUpgrade) {
-      VisitedUpgradePoint();
-      return;
-    }
     StandAt(*station, deltaTime);
   } else {
     m_arrived = false;
     WalkTowards(m_world.playerPos, station->spot, deltaTime);
   }
+}
+
+// An upgrade form was dealt with: remember its price and leave the point for a while.
+void Autopilot::OnScreen(const AutopilotScreen::UpgradeVisit& visit) {
+  if (!visit.finished || m_goal.action != AutopilotGoal::Action::Upgrade) return;
+  m_upgradePrices[m_goal.id] = visit.price;
+  m_blocks.push_back({m_goal.kind, m_goal.id, m_time + kUpgradeRevisitSeconds});
+  m_goal = {};
 }
 
 void Autopilot::ApplyBlocks() {
@@ -115,19 +125,14 @@ void Autopilot::StandAt(const AutopilotStation& station, float deltaTime) {
   Stop();
   const Fingerprint now = Take(station);
   if (now == m_fingerprint) {
-    if ((m_idleTime += deltaTime) > kNoProgressSeconds) Abandon(kBlockSeconds);
+    // An upgrade point whose form does not open (none for this area) is left for longer.
+    if ((m_idleTime += deltaTime) > kNoProgressSeconds)
+      Abandon(m_goal.action == AutopilotGoal::Action::Upgrade ? kUpgradeRevisitSeconds
+                                                              : kBlockSeconds);
   } else {
     m_fingerprint = now;
     m_idleTime = 0.0f;
   }
-}
-
-void Autopilot::VisitedUpgradePoint() {
-  // The point has opened its form; come back later, when more gold may buy more.
-  ++m_upgradeVisits;
-  m_blocks.push_back({m_goal.kind, m_goal.id, m_time + kUpgradeRevisitSeconds});
-  m_goal = {};
-  Stop();
 }
 
 void Autopilot::Stop() {

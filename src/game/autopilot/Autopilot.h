@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "game/autopilot/AutopilotGoal.h"
+#include "game/autopilot/AutopilotScreen.h"
 #include "game/autopilot/AutopilotSteering.h"
 #include "game/autopilot/AutopilotWorld.h"
 
@@ -31,8 +35,6 @@ class Autopilot {
   static constexpr float kStuckSeconds = 5.0f;
   static constexpr float kProgressDistance = 0.3f;
   static constexpr float kBlockSeconds = 10.0f;
-  // Between two visits of the same upgrade point.
-  static constexpr float kUpgradeRevisitSeconds = 120.0f;
   // A path that ends farther than this from the spot cannot get there (a closed area).
   static constexpr float kUnreachableDistance = 1.0f;
   static constexpr float kUnreachableBlockSeconds = 30.0f;
@@ -54,8 +56,11 @@ class Autopilot {
   int64_t GoldEarned() const { return m_goldEarned; }
   // Most maker staff seen seated at once.
   int MaxMakerStaff() const { return m_maxMakerStaff; }
-  // Times it stepped onto a station's upgrade point.
-  int UpgradeVisits() const { return m_upgradeVisits; }
+  // Upgrades bought by pressing their forms' buttons: in all, and by form name.
+  int64_t UpgradesBought() const { return m_screen.UpgradesBought(); }
+  const std::map<std::string, int64_t>& UpgradesByForm() const { return m_screen.UpgradesByForm(); }
+  // An upgrade point is visited again this long after its form was closed at the earliest.
+  static constexpr float kUpgradeRevisitSeconds = 45.0f;
 
  private:
   struct Block {
@@ -69,11 +74,11 @@ class Autopilot {
   };
 
   void ApplyBlocks();
+  void OnScreen(const AutopilotScreen::UpgradeVisit& visit);
   void ChooseGoal();
   void Abandon(float blockSeconds);
   void WalkTowards(const engine::Vector3& pos, const engine::Vector3& spot, float deltaTime);
   void StandAt(const AutopilotStation& station, float deltaTime);
-  void VisitedUpgradePoint();
   void Stop();
   Fingerprint Take(const AutopilotStation& station) const;
   void CountChanges();
@@ -101,7 +106,9 @@ class Autopilot {
   int m_lastCarried = 0;
   int m_lastGold = 0;
   int m_maxMakerStaff = 0;
-  int m_upgradeVisits = 0;
+  AutopilotScreen m_screen;
+  // Upgrade point (position id) -> the price its form showed last (-1: at the last level).
+  std::unordered_map<int, int> m_upgradePrices;
 };
 
 }  // namespace game

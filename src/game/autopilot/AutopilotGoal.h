@@ -16,8 +16,8 @@ struct AutopilotGoal {
     WakeStaff,
     // Walk into another area: crossing the border drops goods nobody here takes.
     DropGoods,
-    // Step onto a station's upgrade point, which opens its upgrade form.
-    VisitUpgrade,
+    // Stand on an upgrade point; the screen side buys on the form that opens.
+    Upgrade,
   };
 
   Action action = Action::None;

@@ -90,14 +90,6 @@ AutopilotGoal AutopilotPlanner::ChooseUnlock(const AutopilotWorld& world) {
   return best.Get() ? GoalAt(Action::Unlock, *best.Get()) : AutopilotGoal{};
 }
 
-AutopilotGoal AutopilotPlanner::ChooseUpgradeVisit(const AutopilotWorld& world) {
-  Best best(world.playerPos);
-  for (const AutopilotStation& s : world.stations)
-    if (s.kind == Kind::UpgradePoint && !s.blocked && s.price > 0 && s.price <= world.gold)
-      best.Offer(s, s.price);
-  return best.Get() ? GoalAt(Action::VisitUpgrade, *best.Get()) : AutopilotGoal{};
-}
-
 AutopilotGoal AutopilotPlanner::ChooseWake(const AutopilotWorld& world) {
   Best best(world.playerPos);
   for (const AutopilotStation& s : world.stations)
@@ -164,6 +156,31 @@ AutopilotGoal AutopilotPlanner::ChooseDelivery(const AutopilotWorld& world) {
   return best.Get() ? GoalAt(Action::Deliver, *best.Get()) : AutopilotGoal{};
 }
 
+int AutopilotPlanner::UpgradePriceCap(const AutopilotWorld& world) {
+  int cheapest = 0;
+  for (const AutopilotStation& s : world.stations)
+    if (IsUnlockKind(s.kind) && !s.blocked && s.price > world.gold &&
+        (cheapest == 0 || s.price < cheapest))
+      cheapest = s.price;
+  return cheapest > 0 ? cheapest / kUnlockShare : std::numeric_limits<int>::max();
+}
+
+AutopilotGoal AutopilotPlanner::ChooseUpgrade(const AutopilotWorld& world) {
+  const int cap = UpgradePriceCap(world);
+  Best best(world.playerPos);
+  for (const AutopilotStation& s : world.stations) {
+    if (s.kind != Kind::UpgradePoint || s.blocked || s.price < 0) continue;
+    // Crossing into another area drops the carried stack.
+    if (s.area != world.playerArea && world.carriedNormal + world.carriedAdvanced > 0) continue;
+    const int wanted = s.price > 0 ? kUpgradeGoldFactor * s.price : kFirstUpgradeGold;
+    // Saving up for an unlock: only upgrades that are small beside it (a form never seen is
+    // looked at to learn its prices).
+    if (s.price > cap) continue;
+    if (world.gold >= wanted) best.Offer(s, 0);
+  }
+  return best.Get() ? GoalAt(Action::Upgrade, *best.Get()) : AutopilotGoal{};
+}
+
 AutopilotGoal AutopilotPlanner::ChooseMoney(const AutopilotWorld& world, int minCount) {
   Best best(world.playerPos);
   for (const AutopilotStation& s : world.stations)
@@ -189,7 +206,7 @@ AutopilotGoal AutopilotPlanner::ChooseCollect(const AutopilotWorld& world, bool 
 
 AutopilotGoal AutopilotPlanner::Choose(const AutopilotWorld& world) {
   AutopilotGoal goal = ChooseUnlock(world);
-  if (goal.IsNone()) goal = ChooseUpgradeVisit(world);
+  if (goal.IsNone()) goal = ChooseUpgrade(world);
   if (goal.IsNone() && InGateRun(world)) goal = ChooseGateRun(world);
   if (goal.IsNone()) goal = ChooseDrop(world);
   if (goal.IsNone()) goal = ChooseWake(world);
@@ -226,8 +243,8 @@ bool AutopilotPlanner::StillValid(const AutopilotWorld& world, const AutopilotGo
       return true;  // listed only while lazy
     case Action::DropGoods:
       return world.carriedAdvanced > 0 && !AdvancedWanted(world);
-    case Action::VisitUpgrade:
-      return s->price > 0 && s->price <= world.gold;
+    case Action::Upgrade:
+      return true;  // until the form has been dealt with (the station is then blocked)
   }
   return false;
 }

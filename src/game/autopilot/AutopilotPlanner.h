@@ -1,14 +1,19 @@
 #pragma once
 
 #include "game/autopilot/AutopilotGoal.h"
+#include "game/autopilot/AutopilotScreen.h"
 #include "game/autopilot/AutopilotWorld.h"
 
 namespace game {
 
 // Chooses what the autopilot does next from what it sees, in this order:
 //  1. the cheapest unlock it can pay in full now (position points, ad points that can play,
-//     an area's advanced half); then a station upgrade point whose cheapest upgrade it can pay
-//     (stepping on it opens the station's upgrade form);
+//     an area's advanced half); then an upgrade point (vending machine, HR office, manager,
+//     coffee upgrade) when the gold is at least kUpgradeGoldFactor times the cheapest next
+//     level last read on its form (at least kFirstUpgradeGold before its form was ever seen;
+//     never once every track showed MAX); one in another area only with nothing carried;
+//     while an unlock waits for more gold, only an upgrade of at most 1/kUnlockShare of its
+//     price (else the savings for it never grow), though a form never seen is looked at;
 //  2. gate run: when an area's normal half, handed in from the player's area, still wants
 //     advanced items and no point is left to buy with gold, goods serve that gate alone (money
 //     and lazy staff wait): advanced items go to it once the stack is full or none are ready;
@@ -34,6 +39,9 @@ class AutopilotPlanner {
  public:
   static constexpr int kMoneyWorthWalk = 3;
   static constexpr int kAdvancedWorthWalk = 4;
+  static constexpr int kFirstUpgradeGold = 300;
+  static constexpr int kUpgradeGoldFactor = AutopilotScreen::kGoldFactor;
+  static constexpr int kUnlockShare = 12;
 
   static AutopilotGoal Choose(const AutopilotWorld& world);
   // Whether a goal chosen earlier is still worth pursuing; the station must still be there.
@@ -41,13 +49,16 @@ class AutopilotPlanner {
   // collecting advanced goods until the machine's output is empty, money until the pile is
   // empty, unlocking while there is gold to pay.
   static bool StillValid(const AutopilotWorld& world, const AutopilotGoal& goal);
+  // The most an upgrade may cost now: 1/kUnlockShare of the cheapest unlock still short of
+  // gold, without limit when none is.
+  static int UpgradePriceCap(const AutopilotWorld& world);
   // The goal's station in the world, or null.
   static const AutopilotStation* Find(const AutopilotWorld& world, const AutopilotGoal& goal);
 
  private:
   static AutopilotGoal ChooseUnlock(const AutopilotWorld& world);
+  static AutopilotGoal ChooseUpgrade(const AutopilotWorld& world);
   static AutopilotGoal ChooseWake(const AutopilotWorld& world);
-  static AutopilotGoal ChooseUpgradeVisit(const AutopilotWorld& world);
   static bool InGateRun(const AutopilotWorld& world);
   static AutopilotGoal ChooseGateRun(const AutopilotWorld& world);
   static AutopilotGoal ChooseDrop(const AutopilotWorld& world);

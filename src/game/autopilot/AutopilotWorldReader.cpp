@@ -9,6 +9,7 @@
 #include "game/map/MapEntityMgr.h"
 #include "game/map/MapEntityRoot.h"
 #include "game/map/MapUnLockUiBev.h"
+#include "game/map/coffee/CoffeeUpgradeTrigger.h"
 #include "game/map/stations/HrBuffTrigger.h"
 #include "game/map/stations/MangerBuffTrigger.h"
 #include "game/map/workstations/AdvItemMachineLogic.h"
@@ -19,7 +20,6 @@
 #include "game/map/workstations/WorkerState.h"
 #include "game/player/GamePlayMgr.h"
 #include "game/player/PlayerEntityLogic.h"
-#include "game/playerdata/BuffDataMgr.h"
 #include "game/playerdata/NormalDataMgr.h"
 #include "game/playerdata/PlayerDataMgr.h"
 #include "game/playerdata/PosUnlockDataMgr.h"
@@ -33,13 +33,22 @@ using Goods = AutopilotStation::Goods;
 constexpr EntityType kStationTypes[] = {EntityType::NorItemMachine, EntityType::AdvItemMachine,
                                         EntityType::ItemHandler, EntityType::Vending};
 
-// The upgrade tracks each station's form offers.
-constexpr ConfigPB::BuffEffectType kStaffTracks[] = {
-    ConfigPB::BuffEffectWorkersHire, ConfigPB::BuffEffectWorkersCollect,
-    ConfigPB::BuffEffectWorkersCapacity, ConfigPB::BuffEffectWorkersDispose};
-constexpr ConfigPB::BuffEffectType kLeadTracks[] = {ConfigPB::BuffEffectLeadingCollect,
-                                                    ConfigPB::BuffEffectLeadingCapacity,
-                                                    ConfigPB::BuffEffectLeadingCoffee};
+// Stations whose upgrade point is a child with a trigger that opens their form (the vending
+// machine's is its BuffTrigger point, read with the machine).
+constexpr EntityType kUpgradeStationTypes[] = {EntityType::Hr, EntityType::Manger,
+                                               EntityType::CoffeeUpgrade};
+
+// The child of a station's mark that opens its upgrade form, or null.
+const engine::Transform* UpgradeTriggerOf(const MapEntityMark& mark) {
+  for (int i = 0; i < mark.transform()->childCount(); ++i) {
+    const engine::Transform* child = mark.transform()->GetChild(i);
+    const engine::GameObject* object = child->gameObject();
+    if (object->GetComponent<HrBuffTrigger>() || object->GetComponent<MangerBuffTrigger>() ||
+        object->GetComponent<CoffeeUpgradeTrigger>())
+      return child;
+  }
+  return nullptr;
+}
 
 // Well inside the maker staff's wake-up trigger.
 constexpr float kStaffReach = 0.8f;
@@ -101,7 +110,7 @@ bool AutopilotWorldReader::Read(AutopilotWorld& world) {
   ReadWorkstations(*map, world);
   ReadUnlockPoints(*map, world);
   ReadAreaPoints(data->PosUnlockDataMgr(), world);
-  ReadUpgradePoints(*map, data->BuffDataMgr(), world);
+  ReadUpgradePoints(*map, world);
   return true;
 }
 
@@ -159,49 +168,25 @@ void AutopilotWorldReader::ReadLogic(const MapEntityMgr& map, EntityLogic* logic
   } else if (auto* vending = dynamic_cast<VendingLogic*>(logic)) {
     if (auto* s = AddAt(mark, TransType::PlayerGetItemTrigger, Kind::MoneySource, area, world))
       s->count = vending->GetMoneyCount();
+    AddAt(mark, TransType::BuffTrigger, Kind::UpgradePoint, area, world);
   }
 }
 
-void AutopilotWorldReader::ReadUpgradePoints(const MapEntityMgr& map, const BuffDataMgr& buffs,
-                                             AutopilotWorld& world) {
+void AutopilotWorldReader::ReadUpgradePoints(const MapEntityMgr& map, AutopilotWorld& world) {
   for (int area = 0; area < map.AreaCount(); ++area) {
     for (bool adv : {false, true}) {
-      for (EntityType type : {EntityType::Hr, EntityType::Manger}) {
+      for (EntityType type : kUpgradeStationTypes) {
         for (EntityLogic* logic : map.GetAreaEntityTypeLogics(area, adv, type)) {
           auto* base = dynamic_cast<MapEntityLogicBase*>(logic);
           const MapEntityMark* mark = base ? map.GetMark(base->PosId()) : nullptr;
-          if (!mark) continue;
-          engine::Transform* point = nullptr;
-          int pointArea = area;
-          for (int i = 0; i < mark->transform()->childCount() && !point; ++i) {
-            engine::Transform* child = mark->transform()->GetChild(i);
-            if (auto* hr = child->gameObject()->GetComponent<HrBuffTrigger>()) {
-              point = child;
-              pointArea = hr->areaIndex;
-            } else if (auto* lead = child->gameObject()->GetComponent<MangerBuffTrigger>()) {
-              point = child;
-              pointArea = lead->areaIndex;
-            }
-          }
+          const engine::Transform* point = mark ? UpgradeTriggerOf(*mark) : nullptr;
           if (!point) continue;
-          int price = 0;
-          auto cheapest = [&](const auto& tracks) {
-            for (ConfigPB::BuffEffectType track : tracks) {
-              const int cost = buffs.GetUpgradeCost(pointArea, track);
-              if (cost > 0 && (price == 0 || cost < price)) price = cost;
-            }
-          };
-          if (type == EntityType::Hr)
-            cheapest(kStaffTracks);
-          else
-            cheapest(kLeadTracks);
-          if (price == 0) continue;  // every track at its last level
+          // The price is what its form showed last; the autopilot keeps that.
           AutopilotStation& s = world.stations.emplace_back();
           s.kind = Kind::UpgradePoint;
           s.id = base->PosId();
           s.area = area;
           s.spot = point->position();
-          s.price = price;
         }
       }
     }

@@ -5,7 +5,6 @@
 
 namespace game {
 
-class BuffDataMgr;
 class EntityLogic;
 class MapEntityMgr;
 class PlayerEntityLogic;
@@ -28,9 +27,9 @@ class AutopilotWorldReader {
   static void ReadLogic(const MapEntityMgr& map, EntityLogic* logic, AutopilotWorld& world);
   static void ReadUnlockPoints(const MapEntityMgr& map, AutopilotWorld& world);
   static void ReadAreaPoints(const PosUnlockDataMgr& unlock, AutopilotWorld& world);
-  // The upgrade points of the shown HR and manager stations, priced at their cheapest upgrade.
-  static void ReadUpgradePoints(const MapEntityMgr& map, const BuffDataMgr& buffs,
-                                AutopilotWorld& world);
+  // The upgrade points of the shown HR, manager and coffee upgrade stations (unpriced: the
+  // price is read on their forms).
+  static void ReadUpgradePoints(const MapEntityMgr& map, AutopilotWorld& world);
 };
 
 }  // namespace game

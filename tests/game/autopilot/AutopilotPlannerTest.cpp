@@ -97,6 +97,126 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing anywhere yet: wait at the nearest machine of the player's own area.
         ChoiceCase{"fresh_start_waits_at_nearest_machine", [](AutopilotWorld&) {}, Action::Collect,
                    Kind::Machine, 1},
+        // Upgrade points (vending machine, HR office, manager, coffee upgrade: all one kind):
+        // first visited once the gold reaches kFirstUpgradeGold, later at kUpgradeGoldFactor
+        // times the cheapest price their form showed; never once every track showed MAX, never
+        // before an unlock that can be paid now, never while blocked (just visited), in
+        // another area only with nothing carried (crossing drops the stack).
+        ChoiceCase{"upgrade_point_unseen_with_enough_gold",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::UnlockPoint);
+                     w.gold = AutopilotPlanner::kFirstUpgradeGold;
+                     w.stations.push_back(Station(Kind::UpgradePoint, 9, 0, {4, 0, 4}));
+                   },
+                   Action::Upgrade, Kind::UpgradePoint, 9},
+        ChoiceCase{"upgrade_point_unseen_below_the_first_gold",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::UnlockPoint);
+                     w.gold = AutopilotPlanner::kFirstUpgradeGold - 1;
+                     w.stations.push_back(Station(Kind::UpgradePoint, 9, 0, {4, 0, 4}));
+                   },
+                   Action::Collect, Kind::Machine, 1},
+        ChoiceCase{"upgrade_point_waits_for_twice_its_price",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::UnlockPoint);
+                     w.gold = 2 * 200 - 1;
+                     w.stations.push_back(
+                         Station(Kind::UpgradePoint, 9, 0, {4, 0, 4}, 0, Goods::Normal, 200));
+                   },
+                   Action::Collect, Kind::Machine, 1},
+        ChoiceCase{"upgrade_point_at_twice_its_price",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::UnlockPoint);
+                     Remove(w, Kind::AreaGoldPoint);
+                     w.gold = AutopilotPlanner::kUpgradeGoldFactor * 200;
+                     w.stations.push_back(
+                         Station(Kind::UpgradePoint, 9, 0, {4, 0, 4}, 0, Goods::Normal, 200));
+                   },
+                   Action::Upgrade, Kind::UpgradePoint, 9},
+        ChoiceCase{"upgrade_point_at_its_last_level_is_left",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::UnlockPoint);
+                     Remove(w, Kind::AreaGoldPoint);
+                     w.gold = 100000;
+                     w.stations.push_back(
+                         Station(Kind::UpgradePoint, 9, 0, {4, 0, 4}, 0, Goods::Normal, -1));
+                   },
+                   Action::Collect, Kind::Machine, 1},
+        ChoiceCase{"upgrade_point_just_visited_is_left",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::UnlockPoint);
+                     Remove(w, Kind::AreaGoldPoint);
+                     w.gold = 100000;
+                     w.stations.push_back(Station(Kind::UpgradePoint, 9, 0, {4, 0, 4}));
+                     w.stations.back().blocked = true;
+                   },
+                   Action::Collect, Kind::Machine, 1},
+        ChoiceCase{"upgrade_point_of_another_area_not_while_carrying",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::UnlockPoint);
+                     Remove(w, Kind::AreaGoldPoint);
+                     w.gold = 100000;
+                     w.carriedNormal = 3;
+                     At(w, Kind::Machine, 5).count = 2;
+                     w.stations.push_back(Station(Kind::UpgradePoint, 19, 1, {44, 0, 4}));
+                   },
+                   Action::Collect, Kind::Machine, 5},
+        ChoiceCase{"upgrade_point_of_another_area_with_an_empty_stack",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::UnlockPoint);
+                     Remove(w, Kind::AreaGoldPoint);
+                     w.gold = 100000;
+                     w.stations.push_back(Station(Kind::UpgradePoint, 19, 1, {44, 0, 4}));
+                   },
+                   Action::Upgrade, Kind::UpgradePoint, 19},
+        // Of several affordable points the nearest goes first, whatever form it opens.
+        ChoiceCase{"nearest_affordable_upgrade_point_first",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::UnlockPoint);
+                     Remove(w, Kind::AreaGoldPoint);
+                     w.gold = 1000;
+                     w.stations.push_back(
+                         Station(Kind::UpgradePoint, 9, 0, {9, 0, 9}, 0, Goods::Normal, 100));
+                     w.stations.push_back(
+                         Station(Kind::UpgradePoint, 21, 0, {2, 0, 1}, 0, Goods::Normal, 400));
+                     w.stations.push_back(
+                         Station(Kind::UpgradePoint, 22, 0, {1, 0, 1}, 0, Goods::Normal, 600));
+                   },
+                   Action::Upgrade, Kind::UpgradePoint, 21},
+        // Saving for an unlock it cannot pay yet (the advanced half, 1500): an upgrade of at
+        // most 1/kUnlockShare of it is still bought, a dearer one waits; a form never seen is
+        // looked at whatever the savings.
+        ChoiceCase{"small_upgrade_while_saving_for_an_unlock",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::UnlockPoint);
+                     w.gold = 1000;
+                     w.stations.push_back(Station(Kind::UpgradePoint, 9, 0, {4, 0, 4}, 0,
+                                                  Goods::Normal,
+                                                  1500 / AutopilotPlanner::kUnlockShare));
+                   },
+                   Action::Upgrade, Kind::UpgradePoint, 9},
+        ChoiceCase{"dear_upgrade_waits_while_saving_for_an_unlock",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::UnlockPoint);
+                     w.gold = 1000;
+                     w.stations.push_back(Station(Kind::UpgradePoint, 9, 0, {4, 0, 4}, 0,
+                                                  Goods::Normal,
+                                                  1500 / AutopilotPlanner::kUnlockShare + 1));
+                   },
+                   Action::Collect, Kind::Machine, 1},
+        ChoiceCase{"unseen_upgrade_form_looked_at_while_saving",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::UnlockPoint);
+                     w.gold = 1000;
+                     w.stations.push_back(Station(Kind::UpgradePoint, 9, 0, {4, 0, 4}));
+                   },
+                   Action::Upgrade, Kind::UpgradePoint, 9},
+        ChoiceCase{"payable_unlock_before_an_upgrade",
+                   [](AutopilotWorld& w) {
+                     w.gold = 1000;
+                     w.stations.push_back(Station(Kind::UpgradePoint, 9, 0, {4, 0, 4}));
+                   },
+                   Action::Unlock, Kind::UnlockPoint, 3},
         ChoiceCase{"collects_at_the_fullest_machine",
                    [](AutopilotWorld& w) {
                      At(w, Kind::Machine, 1).count = 2;
@@ -132,31 +252,6 @@ INSTANTIATE_TEST_SUITE_P(
                      At(w, Kind::Machine, 5).count = 2;
                    },
                    Action::Collect, Kind::Machine, 5},
-        ChoiceCase{"an_affordable_upgrade_point_comes_after_unlocks",
-                   [](AutopilotWorld& w) {
-                     w.gold = 300;
-                     Remove(w, Kind::UnlockPoint);
-                     Remove(w, Kind::AreaGoldPoint);
-                     w.stations.push_back(
-                         Station(Kind::UpgradePoint, 6, 0, {4, 0, -4}, 0, Goods::Normal, 300));
-                   },
-                   Action::VisitUpgrade, Kind::UpgradePoint, 6},
-        ChoiceCase{"an_unlock_it_can_pay_wins_over_an_upgrade_point",
-                   [](AutopilotWorld& w) {
-                     w.gold = 300;
-                     w.stations.push_back(
-                         Station(Kind::UpgradePoint, 6, 0, {1, 0, 0}, 0, Goods::Normal, 100));
-                   },
-                   Action::Unlock, Kind::UnlockPoint, 3},
-        ChoiceCase{"an_upgrade_point_beyond_its_gold_is_left_alone",
-                   [](AutopilotWorld& w) {
-                     w.gold = 299;
-                     Remove(w, Kind::UnlockPoint);
-                     Remove(w, Kind::AreaGoldPoint);
-                     w.stations.push_back(
-                         Station(Kind::UpgradePoint, 6, 0, {1, 0, 0}, 0, Goods::Normal, 300));
-                   },
-                   Action::Collect, Kind::Machine, 1},
         ChoiceCase{"unlock_still_comes_before_waking_staff",
                    [](AutopilotWorld& w) {
                      w.gold = 40;

@@ -241,10 +241,16 @@ TEST_F(SimScenario, HalfAnHourOpensTheFactory) {
   for (const auto& id : a.report["unlockedPositions"]) factoryMachine |= id.get<int>() == 102;
   EXPECT_TRUE(factoryMachine) << a.report.dump(2);
   // The workshop's HR station and advanced carrier post put carrying staff on the map, the
-  // factory's coffee post its coffee staff, and the bot steps onto the upgrade points.
+  // factory's coffee post its coffee staff, and the bot buys upgrades on the stations' forms:
+  // the vending machine's and the workshop's HR office's at least.
   EXPECT_GE(a.report["hiredStaff"].value("carry", 0), 2) << a.report.dump(2);
   EXPECT_GE(a.report["hiredStaff"].value("coffee", 0), 1) << a.report.dump(2);
-  EXPECT_GT(a.report["autopilot"].value("upgradePointVisits", 0), 0) << a.report.dump(2);
+  const nlohmann::json& byForm = a.report["autopilot"]["upgradesByForm"];
+  EXPECT_GT(byForm.value("VendingUpgrade", 0), 0) << a.report.dump(2);
+  EXPECT_GT(byForm.value("HelperUpgrades", 0), 0) << a.report.dump(2);
+  int64_t sum = 0;
+  for (const auto& [form, count] : byForm.items()) sum += count.get<int64_t>();
+  EXPECT_EQ(a.report["autopilot"].value("upgradesBought", -1), sum) << a.report.dump(2);
 
   // One sample every 10 s; what was earned and unlocked never shrinks; the last sample agrees
   // with the end of the run.

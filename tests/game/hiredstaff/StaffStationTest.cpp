@@ -2,14 +2,19 @@
 // point, in the running game.
 #include <gtest/gtest.h>
 
+#include <any>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "HiredStaffWorld.h"
+#include "engine/framework/EventPool.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/OpenUIFormSuccessEventArgs.h"
+#include "engine/ui/UIFormLogic.h"
+#include "engine/ui/UIManager.h"
 #include "game/camera/CameraFollow.h"
 #include "game/map/EntityType.h"
 #include "game/map/MapEntityMark.h"
@@ -24,7 +29,7 @@
 #include "game/playerdata/BuffDataMgr.h"
 #include "game/playerdata/PlayerDataMgr.h"
 #include "game/staff/CarryItemStaffEntityLogic.h"
-#include "game/staff/StaffForms.h"
+#include "game/procedure/GameEntry.h"
 #include "game/staff/StationCameraView.h"
 
 namespace hiredstafftest {
@@ -48,7 +53,7 @@ T* OnMarkChild(HiredStaffWorld& world, int posId, const std::string& name) {
   return nullptr;
 }
 
-// What the stations asked of the form layer and of the camera.
+// The forms that really opened in the game (name and user data), and what the camera was asked.
 struct Opened {
   std::string form;
   int userData;
@@ -59,13 +64,18 @@ class StaffStationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(world.InGame()) << world.StartupError();
-    game::StaffForms::SetOpener([this](std::string_view name, int data) {
-      opened.push_back({std::string(name), data});
-    });
+    openHandler = game::GameEntry::Event().Subscribe(
+        engine::OpenUIFormSuccessEventArgs::EventId, [this](void*, const auto& e) {
+          const auto& s = static_cast<const engine::OpenUIFormSuccessEventArgs&>(e);
+          const std::string& asset = s.uiFormAssetName;
+          const int* data = std::any_cast<int>(&s.userData);
+          opened.push_back({asset.substr(asset.rfind('/') + 1), data ? *data : -1});
+        });
     StationCameraView::SetTarget([this](int view) { views.push_back(static_cast<View>(view)); });
   }
   void TearDown() override {
-    game::StaffForms::SetOpener(nullptr);
+    game::GameEntry::Event().Unsubscribe(engine::OpenUIFormSuccessEventArgs::EventId,
+                                         openHandler);
     StationCameraView::SetTarget(nullptr);
   }
   int StaffCount() {
@@ -76,7 +86,21 @@ class StaffStationTest : public ::testing::Test {
     world.RunFrames(2);
   }
 
+  // Lets the form manager finish opening what was asked (the success event is queued), then
+  // closes every form but the HUD so that the next open is a fresh one.
+  void SettleForms() {
+    world.RunFrames(10);
+    engine::UIManager* ui = game::GameEntry::Services().ui;
+    ASSERT_NE(ui, nullptr);
+    std::vector<engine::UIFormLogic*> open;
+    ui->GetAllLoadedUIForms(open);
+    for (engine::UIFormLogic* form : open)
+      if (form->UIFormAssetName().find("UIMain") == std::string::npos) ui->CloseUIForm(form);
+    world.RunFrames(30);
+  }
+
   HiredStaffWorld world;
+  engine::EventPool::HandlerId openHandler = 0;
   std::vector<Opened> opened;
   std::vector<View> views;
 };
@@ -127,8 +151,11 @@ TEST_P(StationUpgradePointTest, FormsAndCameraByArea) {
   engine::Collider* player = world.PlayerCollider();
   ASSERT_NE(player, nullptr);
 
+  SettleForms();
+  opened.clear();
   hrPoint->OnTriggerEnter(player);
   hrPoint->OnTriggerExit(player);
+  SettleForms();
   EXPECT_EQ(opened, c.hrForms);
   EXPECT_EQ(views, c.hrViews);
 
@@ -136,6 +163,7 @@ TEST_P(StationUpgradePointTest, FormsAndCameraByArea) {
   views.clear();
   leaderPoint->OnTriggerEnter(player);
   leaderPoint->OnTriggerExit(player);
+  SettleForms();
   EXPECT_EQ(opened, (std::vector<Opened>{{"Lead_Upgrades", c.areaIndex}}));
   EXPECT_EQ(views, c.leaderViews);
 }
@@ -182,7 +210,10 @@ TEST_F(StaffStationTest, OtherCollidersOpenNothing) {
   for (int i = 0; i < mark->childCount() && !body; ++i)
     body = mark->GetChild(i)->gameObject()->GetComponent<engine::Collider>();
   ASSERT_NE(body, nullptr);
+  SettleForms();
+  opened.clear();
   hrPoint->OnTriggerEnter(body);
+  SettleForms();
   EXPECT_TRUE(opened.empty());
   EXPECT_TRUE(views.empty());
 }
@@ -210,14 +241,22 @@ TEST_F(StaffStationTest, CoffeeUpgradeOpensOncePerVisitAfterItsTime) {
   auto* point = OnMarkChild<game::CoffeeUpgradeTrigger>(world, kCoffeeUpgrade, "UpgradeTrigger");
   ASSERT_NE(point, nullptr);
   engine::Collider* player = world.PlayerCollider();
+  SettleForms();
+  opened.clear();
   const int stepsToOpen = static_cast<int>(point->totalTime / 0.02f + 0.5f);
   for (int i = 0; i < stepsToOpen - 1; ++i) point->OnTriggerStay(player);
+  SettleForms();
   EXPECT_TRUE(opened.empty()) << "not yet";
+  // Staying on after it opened (and was closed) opens nothing more.
+  for (int i = 0; i < 2; ++i) point->OnTriggerStay(player);
+  SettleForms();
   for (int i = 0; i < 100; ++i) point->OnTriggerStay(player);
+  SettleForms();
   EXPECT_EQ(opened, (std::vector<Opened>{{"CoffeeUpgrade", 1}})) << "once per visit";
   point->OnTriggerExit(player);
   EXPECT_FLOAT_EQ(point->currTime, 0.0f);
   for (int i = 0; i < stepsToOpen + 1; ++i) point->OnTriggerStay(player);
+  SettleForms();
   EXPECT_EQ(opened.size(), 2u) << "again after leaving and coming back";
 }
 

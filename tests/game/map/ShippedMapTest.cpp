@@ -36,9 +36,11 @@
 #include "game/map/MapEntityMgr.h"
 #include "game/map/MapEntityRoot.h"
 #include "game/map/MapUnLockUiBev.h"
+#include "game/map/workstations/Workstations.h"
 #include "game/playerdata/GuideDataMgr.h"
 #include "game/playerdata/PosUnlockDataMgr.h"
 #include "game/procedure/GameEntry.h"
+#include "game/ui/UIFormComponents.h"
 
 namespace {
 
@@ -115,6 +117,9 @@ class ShippedMapTest : public ::testing::Test {
     engine::RegisterUiComponents(registry);
     game::RegisterMapComponents(registry);
     game::RegisterCameraComponents(registry);
+    // The vending machines' upgrade points and the minimap camera.
+    game::RegisterWorkstationComponents(registry);
+    game::RegisterUIFormComponents(registry);
     table = ShippedTable();
     areaInfo = std::make_unique<game::DTAreaInfo>(table.areainfo());
     areaPos = std::make_unique<game::DTAreaPos>(table.areapos());

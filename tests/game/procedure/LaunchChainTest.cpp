@@ -25,6 +25,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/UIManager.h"
 #include "game/backend/ClientConfig.h"
 #include "game/backend/Globe.h"
 #include "game/camera/CameraFollow.h"
@@ -212,7 +213,10 @@ TEST(LaunchChainTest, FreshDeviceReachesTheGameAndNextRunIsNoFirstStart) {
     EXPECT_NE(engine::Camera::main(), nullptr);
     EXPECT_NE(scenes.PersistentScene().Find(game::ProcedureLaunch::kSplashInstanceName), nullptr);
     EXPECT_NE(game::PlayerDataMgr::Instance(), nullptr);
-    EXPECT_EQ(run.world.CountLogLines("OpenUIForm UIMain"), 1);
+    const engine::UIManager& ui = *game::GameEntry::Services().ui;
+    EXPECT_TRUE(ui.HasUIForm("Assets/Res/UI/UIMain") || ui.IsLoadingUIForm("Assets/Res/UI/UIMain"))
+        << "the game procedure opened the main form";
+    EXPECT_EQ(run.world.CountLogLines("sensor PageVisit UIMain"), 1);
     EXPECT_EQ(run.GameErrors(), std::vector<std::string>{});
   }
   EXPECT_EQ(game::PlayerDataMgr::Instance(), nullptr);

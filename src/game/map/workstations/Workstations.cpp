@@ -51,6 +51,10 @@ void RegisterWorkstations(engine::ComponentRegistry& registry) {
   MapEntityTypeTable::Register<ItemHandlerData, ItemHandlerLogic>(EntityType::ItemHandler);
   MapEntityTypeTable::Register<VendingData, VendingLogic>(EntityType::Vending);
   MapEntityTypeTable::Register<TrolleyData, TrolleyLogic>(EntityType::Trolley);
+  RegisterWorkstationComponents(registry);
+}
+
+void RegisterWorkstationComponents(engine::ComponentRegistry& registry) {
   if (registry.Find("MachineMaxTip")) return;
   registry.Register<MachineMaxTip>("MachineMaxTip");
   registry.Register<TrolleyTrigger>("TrolleyTrigger", ReadTrolleyTrigger);

@@ -12,5 +12,7 @@ namespace game {
 // fields. Call once at start-up, before the map is built; repeated calls change nothing.
 void RegisterWorkstations(engine::ComponentRegistry& registry);
 void RegisterWorkstations();  // the default registry
+// Only the component types the map's scene names (for tools and tests that build no map).
+void RegisterWorkstationComponents(engine::ComponentRegistry& registry);
 
 }  // namespace game
