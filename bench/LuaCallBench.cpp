@@ -2,19 +2,16 @@
 // C++ methods.
 #include <benchmark/benchmark.h>
 
+#include "engine/scene/Trackable.h"
 #include "engine/script/LuaClass.h"
-#include "engine/script/LuaLifetime.h"
 #include "engine/script/LuaState.h"
 
 namespace {
 
-class Gauge {
+class Gauge : public engine::Trackable {
  public:
   int Add(int n) { return value += n; }
   int value = 0;
-
- private:
-  engine::LuaLifetime m_luaLifetime{this};
 };
 
 // A form's `update`: a script function without arguments, called by name.

@@ -2,6 +2,11 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <cstring>
+
+#include "engine/script/LuaFunction.h"
+
 namespace engine {
 
 namespace {
@@ -34,7 +39,7 @@ void PushScriptWhere(lua_State* L) {
 
 }  // namespace
 
-LuaBinding::LuaBinding(lua_State* L) : m_state(L) {
+LuaBinding::LuaBinding(lua_State* L, LuaState* owner) : m_state(L), m_owner(owner) {
   lua_newtable(L);
   lua_newtable(L);
   lua_pushliteral(L, "v");
@@ -46,10 +51,13 @@ LuaBinding::LuaBinding(lua_State* L) : m_state(L) {
 // The Lua state is closed before the binding goes, so nothing here talks to it.
 LuaBinding::~LuaBinding() = default;
 
-LuaClassInfo& LuaBinding::RegisterClass(const void* type, std::string_view name) {
+LuaClassInfo& LuaBinding::RegisterClass(const void* type, std::string_view name,
+                                        const std::type_info* rtti) {
   auto it = m_classes.find(type);
   if (it != m_classes.end()) return *it->second;
   auto info = std::make_unique<LuaClassInfo>();
+  if (rtti != nullptr) m_byRtti.emplace(std::type_index(*rtti), info.get());
+  m_byName.emplace(std::string(name), info.get());
   info->name = std::string(name);
   info->type = type;
   lua_State* L = m_state;
@@ -113,6 +121,11 @@ const LuaClassInfo* LuaBinding::FindClass(const void* type) const {
   return it == m_classes.end() ? nullptr : it->second.get();
 }
 
+const LuaClassInfo* LuaBinding::FindClassByName(std::string_view name) const {
+  auto it = m_byName.find(std::string(name));
+  return it == m_byName.end() ? nullptr : it->second;
+}
+
 std::string_view LuaBinding::ClassName(const void* type) const {
   const LuaClassInfo* cls = FindClass(type);
   return cls ? std::string_view(cls->name) : std::string_view("?");
@@ -158,34 +171,203 @@ void LuaBinding::AddStaticGetter(LuaClassInfo& cls, std::string_view name,
   SetMember(cls.staticGetters, name, std::move(thunk));
 }
 
-bool LuaBinding::PushObject(lua_State* L, LuaObject object) {
+void LuaBinding::AddMetamethod(LuaClassInfo& cls, std::string_view name, int (*fn)(lua_State*)) {
+  lua_State* L = m_state;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.metatable);
+  PushString(L, name);
+  lua_pushlightuserdata(L, this);
+  lua_pushcclosure(L, fn, 1);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+LuaBinding& LuaBinding::FromUpvalue(lua_State* L) {
+  return *static_cast<LuaBinding*>(lua_touserdata(L, lua_upvalueindex(1)));
+}
+
+namespace {
+
+// Copies the entries of table `from` missing in table `to` (registry refs).
+void CopyMissing(lua_State* L, int from, int to) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, to);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, from);
+  lua_pushnil(L);
+  while (lua_next(L, -2) != 0) {
+    lua_pushvalue(L, -2);
+    if (lua_rawget(L, -5) == LUA_TNIL) {
+      lua_pop(L, 1);
+      lua_pushvalue(L, -2);
+      lua_insert(L, -2);
+      lua_rawset(L, -5);
+    } else {
+      lua_pop(L, 2);
+    }
+  }
+  lua_pop(L, 2);
+}
+
+}  // namespace
+
+void LuaBinding::AddBase(LuaClassInfo& cls, const LuaClassInfo& base,
+                         std::function<void*(void*)> cast) {
+  lua_State* L = m_state;
+  CopyMissing(L, base.methods, cls.methods);
+  CopyMissing(L, base.getters, cls.getters);
+  CopyMissing(L, base.setters, cls.setters);
+  cls.bases.push_back({base.type, cast});
+  for (const LuaClassInfo::Base& further : base.bases) {
+    auto up = further.cast;
+    cls.bases.push_back({further.type, [cast, up](void* p) { return up(cast(p)); }});
+  }
+}
+
+void LuaBinding::AddEnum(std::string_view name,
+                         const std::vector<std::pair<std::string, int64_t>>& values) {
+  lua_State* L = m_state;
+  lua_pushglobaltable(L);
+  PushString(L, name);
+  lua_newtable(L);  // the proxy scripts see
+  lua_newtable(L);  // its metatable
+  lua_newtable(L);  // the values
+  for (const auto& [key, value] : values) {
+    lua_pushinteger(L, static_cast<lua_Integer>(value));
+    lua_setfield(L, -2, key.c_str());
+  }
+  lua_pushvalue(L, -1);
+  PushString(L, name);
+  lua_pushcclosure(L, &LuaBinding::EnumIndex, 2);
+  lua_setfield(L, -3, "__index");
+  lua_pushcclosure(L, &LuaBinding::EnumPairs, 1);
+  lua_setfield(L, -2, "__pairs");
+  PushString(L, name);
+  lua_pushcclosure(L, &LuaBinding::EnumNewIndex, 1);
+  lua_setfield(L, -2, "__newindex");
+  PushString(L, name);
+  lua_setfield(L, -2, "__metatable");
+  lua_setmetatable(L, -2);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+int LuaBinding::EnumIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
+  return luaL_error(L, "%s has no value '%s'", lua_tostring(L, lua_upvalueindex(2)),
+                    luaL_tolstring(L, 2, nullptr));
+}
+
+int LuaBinding::EnumNewIndex(lua_State* L) {
+  return luaL_error(L, "%s is read-only", lua_tostring(L, lua_upvalueindex(1)));
+}
+
+// pairs(Enum): the values table's own next.
+int LuaBinding::EnumPairs(lua_State* L) {
+  lua_getglobal(L, "next");
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_pushnil(L);
+  return 3;
+}
+
+const LuaClassInfo* LuaBinding::ClassOf(const LuaObject& object, void** pointer) const {
+  if (object.dynamicType != nullptr && object.dynamicPointer != nullptr) {
+    auto it = m_byRtti.find(std::type_index(*object.dynamicType));
+    if (it != m_byRtti.end()) {
+      *pointer = object.dynamicPointer;
+      return it->second;
+    }
+  }
+  *pointer = object.pointer;
+  return FindClass(object.type);
+}
+
+bool LuaBinding::PushObject(lua_State* L, const LuaObject& object) {
   if (object.pointer == nullptr) {
     lua_pushnil(L);
     return true;
   }
-  const LuaClassInfo* cls = FindClass(object.type);
+  void* pointer = nullptr;
+  const LuaClassInfo* cls = ClassOf(object, &pointer);
   if (cls == nullptr) {
     lua_pushnil(L);
     return false;
   }
-  const LuaHandles::Handle handle = LuaHandles::Acquire(object.pointer);
   lua_rawgeti(L, LUA_REGISTRYINDEX, m_cache);
-  lua_rawgeti(L, -1, static_cast<lua_Integer>(handle.slot));
+  lua_pushlightuserdata(L, pointer);
+  lua_rawget(L, -2);
   const Box* cached = ToBox(L, -1);
-  if (cached != nullptr && cached->cls == cls && cached->handle.generation == handle.generation) {
+  if (cached != nullptr && cached->cls == cls && cached->pointer == pointer &&
+      cached->handle.index == object.handle.index &&
+      cached->handle.generation == object.handle.generation) {
     lua_remove(L, -2);
     return true;
   }
   lua_pop(L, 1);
   auto* box = static_cast<Box*>(lua_newuserdatauv(L, sizeof(Box), 0));
-  box->handle = handle;
+  box->pointer = pointer;
+  box->handle = object.handle;
   box->cls = cls;
+  box->kind = object.Tracked() ? BoxKind::Tracked : BoxKind::Untracked;
   lua_rawgeti(L, LUA_REGISTRYINDEX, cls->metatable);
   lua_setmetatable(L, -2);
-  lua_pushvalue(L, -1);
-  lua_rawseti(L, -3, static_cast<lua_Integer>(handle.slot));
+  lua_pushlightuserdata(L, pointer);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, -4);
   lua_remove(L, -2);
   return true;
+}
+
+bool LuaBinding::PushCopy(lua_State* L, const void* type, const void* value, size_t size,
+                          size_t align) {
+  const LuaClassInfo* cls = FindClass(type);
+  if (cls == nullptr) {
+    lua_pushnil(L);
+    return false;
+  }
+  const size_t offset = (sizeof(Box) + align - 1) / align * align;
+  auto* box = static_cast<Box*>(lua_newuserdatauv(L, offset + size, 0));
+  void* storage = reinterpret_cast<char*>(box) + offset;
+  std::memcpy(storage, value, size);
+  box->pointer = storage;
+  box->handle = {};
+  box->cls = cls;
+  box->kind = BoxKind::Value;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->metatable);
+  lua_setmetatable(L, -2);
+  return true;
+}
+
+namespace {
+
+const char kOwnedThunkKey = 0;
+
+}  // namespace
+
+void LuaBinding::PushCallable(lua_State* L, std::unique_ptr<LuaThunk> thunk) {
+  auto** slot = static_cast<LuaThunk**>(lua_newuserdatauv(L, sizeof(LuaThunk*), 0));
+  *slot = thunk.release();
+  lua_pushlightuserdata(L, const_cast<char*>(&kOwnedThunkKey));
+  if (lua_rawget(L, LUA_REGISTRYINDEX) == LUA_TNIL) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushcfunction(L, &LuaBinding::CollectOwned);
+    lua_setfield(L, -2, "__gc");
+    lua_pushliteral(L, "function");
+    lua_setfield(L, -2, "__metatable");
+    lua_pushlightuserdata(L, const_cast<char*>(&kOwnedThunkKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+  lua_setmetatable(L, -2);
+  lua_pushcclosure(L, &LuaBinding::OwnedTrampoline, 1);
+}
+
+int LuaBinding::CollectOwned(lua_State* L) {
+  auto** slot = static_cast<LuaThunk**>(lua_touserdata(L, 1));
+  if (slot != nullptr) {
+    delete *slot;
+    *slot = nullptr;
+  }
+  return 0;
 }
 
 const LuaBinding::Box* LuaBinding::ToBox(lua_State* L, int index) {
@@ -203,17 +385,41 @@ LuaBinding::ObjectCheck LuaBinding::CheckObject(lua_State* L, int index, const v
   if (lua_isnoneornil(L, index)) return ObjectCheck::Nil;
   const Box* box = ToBox(L, index);
   if (box == nullptr) return ObjectCheck::NotObject;
-  if (type != nullptr && box->cls->type != type) return ObjectCheck::WrongType;
-  void* object = LuaHandles::Resolve(box->handle);
-  if (object == nullptr) return ObjectCheck::Destroyed;
-  *out = object;
-  return ObjectCheck::Ok;
+  void* object = Resolve(*box);
+  if (type == nullptr || box->cls->type == type) {
+    if (object == nullptr) return ObjectCheck::Destroyed;
+    *out = object;
+    return ObjectCheck::Ok;
+  }
+  for (const LuaClassInfo::Base& base : box->cls->bases) {
+    if (base.type != type) continue;
+    if (object == nullptr) return ObjectCheck::Destroyed;
+    *out = base.cast(object);
+    return ObjectCheck::Ok;
+  }
+  return ObjectCheck::WrongType;
+}
+
+void* LuaBinding::Cast(const LuaObject& object, const void* type) const {
+  if (object.pointer == nullptr) return nullptr;
+  if (object.Tracked() && !ObjectSlots::IsLive(object.handle)) return nullptr;
+  if (object.type == type) return object.pointer;
+  const LuaClassInfo* cls = FindClass(object.type);
+  if (cls == nullptr) return nullptr;
+  for (const LuaClassInfo::Base& base : cls->bases)
+    if (base.type == type) return base.cast(object.pointer);
+  return nullptr;
+}
+
+void* LuaBinding::Resolve(const Box& box) {
+  if (box.kind == BoxKind::Tracked && !ObjectSlots::IsLive(box.handle)) return nullptr;
+  return box.pointer;
 }
 
 std::string LuaBinding::Describe(lua_State* L, int index) const {
   const Box* box = ToBox(L, index);
   if (box == nullptr) return luaL_typename(L, index);
-  if (LuaHandles::Resolve(box->handle) == nullptr) return "destroyed " + box->cls->name;
+  if (Resolve(*box) == nullptr) return "destroyed " + box->cls->name;
   return box->cls->name;
 }
 
@@ -255,16 +461,30 @@ LuaValue LuaBinding::ToValue(lua_State* L, int index) const {
     case LUA_TUSERDATA: {
       void* object = nullptr;
       if (CheckObject(L, index, nullptr, &object) != ObjectCheck::Ok) return {};
-      return LuaObject{object, ToBox(L, index)->cls->type};
+      const Box* box = ToBox(L, index);
+      LuaObject result;
+      result.pointer = object;
+      result.type = box->cls->type;
+      result.handle = box->handle;
+      return result;
     }
     default:
       return {};
   }
 }
 
-// Runs a thunk. No C++ object with a destructor is alive here when a Lua error is raised.
 int LuaBinding::Trampoline(lua_State* L) {
-  auto* thunk = static_cast<LuaThunk*>(lua_touserdata(L, lua_upvalueindex(1)));
+  return RunThunk(L, static_cast<LuaThunk*>(lua_touserdata(L, lua_upvalueindex(1))));
+}
+
+int LuaBinding::OwnedTrampoline(lua_State* L) {
+  auto** slot = static_cast<LuaThunk**>(lua_touserdata(L, lua_upvalueindex(1)));
+  if (*slot == nullptr) return luaL_error(L, "calling a released function");
+  return RunThunk(L, *slot);
+}
+
+// Runs a thunk. No C++ object with a destructor is alive here when a Lua error is raised.
+int LuaBinding::RunThunk(lua_State* L, LuaThunk* thunk) {
   LuaBinding& binding = thunk->Binding();
   const int results = thunk->Invoke(L);
   if (results < 0) {
@@ -273,10 +493,7 @@ int LuaBinding::Trampoline(lua_State* L) {
     lua_concat(L, 2);
     return lua_error(L);
   }
-  if (results > 0) {
-    binding.PushValue(L, binding.m_result);
-    binding.m_result = std::monostate{};
-  }
+  if (results > 0) thunk->PushResult(L);
   return results;
 }
 
@@ -332,12 +549,39 @@ int LuaBinding::StaticIndex(lua_State* L) {
 int LuaBinding::ToString(lua_State* L) {
   const Box* box = ToBox(L, 1);
   if (box == nullptr) return luaL_error(L, "not a bound object");
-  void* object = LuaHandles::Resolve(box->handle);
+  void* object = Resolve(*box);
   if (object == nullptr)
     lua_pushfstring(L, "%s (destroyed)", box->cls->name.c_str());
   else
     lua_pushfstring(L, "%s: %p", box->cls->name.c_str(), object);
   return 1;
+}
+
+void LuaBinding::AddSubscription(const void* source, int64_t key, uint64_t id,
+                                 const std::shared_ptr<LuaFunction>& fn) {
+  // Records of sources that went away are dropped now and then, not on every call.
+  if (m_subscriptions.size() >= m_subscriptionSweep) {
+    std::erase_if(m_subscriptions, [](const auto& s) { return s.function.expired(); });
+    m_subscriptionSweep = std::max<size_t>(16, m_subscriptions.size() * 2);
+  }
+  m_subscriptions.push_back({source, key, id, fn});
+}
+
+uint64_t LuaBinding::TakeSubscription(const void* source, int64_t key, const LuaFunction& fn) {
+  auto it = std::find_if(m_subscriptions.begin(), m_subscriptions.end(), [&](const auto& s) {
+    if (s.source != source || s.key != key) return false;
+    const std::shared_ptr<LuaFunction> held = s.function.lock();
+    return held && held->SameAs(fn);
+  });
+  if (it == m_subscriptions.end()) return 0;
+  const uint64_t id = it->id;
+  m_subscriptions.erase(it);
+  return id;
+}
+
+void LuaBinding::DropSubscription(const void* source, int64_t key, uint64_t id) {
+  std::erase_if(m_subscriptions,
+                [&](const auto& s) { return s.source == source && s.key == key && s.id == id; });
 }
 
 }  // namespace engine

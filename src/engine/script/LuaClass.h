@@ -2,14 +2,21 @@
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
+#include <vector>
 
+#include "engine/scene/GameObject.h"
 #include "engine/script/LuaBinding.h"
 #include "engine/script/LuaConvert.h"
+#include "engine/script/LuaFunction.h"
 
 namespace engine {
 
@@ -41,11 +48,26 @@ struct Signature<R (C::*)(A...) const noexcept> : Signature<R (C::*)(A...)> {};
 template <typename A>
 using Stored = std::remove_cvref_t<A>;
 
-// Converts the arguments at stack indices first, first + 1, ... and calls `call` with them.
-// Returns what LuaThunk::Invoke returns.
+// Where a thunk keeps its result between the call and the push (nothing for void).
+template <typename R>
+struct ResultSlot {
+  std::optional<Stored<R>> value;
+  void Push(lua_State* L, LuaBinding& binding) {
+    if (!value) return;
+    LuaPush<Stored<R>>::Push(L, binding, *value);
+    value.reset();
+  }
+};
+template <>
+struct ResultSlot<void> {
+  void Push(lua_State*, LuaBinding&) {}
+};
+
+// Converts the arguments at stack indices first, first + 1, ... and calls `call` with them,
+// keeping the result in `slot`. Returns what LuaThunk::Invoke returns.
 template <typename R, typename... Args, typename Call, size_t... I>
 int ConvertAndCall([[maybe_unused]] lua_State* L, const LuaThunk& thunk, [[maybe_unused]] int first,
-                   Call&& call, std::index_sequence<I...>) {
+                   [[maybe_unused]] ResultSlot<R>& slot, Call&& call, std::index_sequence<I...>) {
   LuaBinding& binding = thunk.Binding();
   std::tuple<Stored<Args>...> args;
   std::string error;
@@ -65,8 +87,7 @@ int ConvertAndCall([[maybe_unused]] lua_State* L, const LuaThunk& thunk, [[maybe
       call(static_cast<Args>(std::get<I>(args))...);
       return 0;
     } else {
-      binding.SetResult(
-          LuaReturn<Stored<R>>::ToValue(call(static_cast<Args>(std::get<I>(args))...)));
+      slot.value.emplace(call(static_cast<Args>(std::get<I>(args))...));
       return 1;
     }
   } catch (const std::exception& e) {
@@ -102,12 +123,15 @@ class MethodThunk final : public LuaThunk {
     }
     T& self = *static_cast<T*>(object);
     return ConvertAndCall<R, Args...>(
-        L, *this, 2, [&](Args... args) -> R { return m_fn(self, std::forward<Args>(args)...); },
+        L, *this, 2, m_result,
+        [&](Args... args) -> R { return m_fn(self, std::forward<Args>(args)...); },
         std::index_sequence_for<Args...>{});
   }
+  void PushResult(lua_State* L) override { m_result.Push(L, Binding()); }
 
  private:
   Fn m_fn;
+  ResultSlot<R> m_result;
 };
 
 // A bound static function: every argument is a parameter.
@@ -120,12 +144,14 @@ class FunctionThunk final : public LuaThunk {
 
   int Invoke(lua_State* L) override {
     return ConvertAndCall<R, Args...>(
-        L, *this, 1, [&](Args... args) -> R { return m_fn(std::forward<Args>(args)...); },
+        L, *this, 1, m_result, [&](Args... args) -> R { return m_fn(std::forward<Args>(args)...); },
         std::index_sequence_for<Args...>{});
   }
+  void PushResult(lua_State* L) override { m_result.Push(L, Binding()); }
 
  private:
   Fn m_fn;
+  ResultSlot<R> m_result;
 };
 
 template <typename T, typename R, typename F, typename... A>
@@ -165,6 +191,32 @@ std::unique_ptr<LuaThunk> FreeThunk(LuaBinding& b, std::string name, F fn,
 
 }  // namespace luadetail
 
+// A C++ callable handed to a script (as an argument of a callback, or a result): a Lua
+// function that calls it, owned by the script's value.
+template <typename R, typename... A>
+struct LuaPush<std::function<R(A...)>> {
+  static void Push(lua_State* L, LuaBinding& binding, const std::function<R(A...)>& fn) {
+    if (!fn) {
+      lua_pushnil(L);
+      return;
+    }
+    binding.PushCallable(
+        L, std::make_unique<luadetail::FunctionThunk<R, A...>>(binding, "function", fn));
+  }
+};
+
+// Registers a read-only global table of an enum's names and values:
+//   engine::LuaEnum<Ease>(binding, "Ease", {{"Linear", Ease::Linear}, ...});
+// Enum parameters and results cross as their integers.
+template <typename E>
+void LuaEnum(LuaBinding& binding, std::string_view name,
+             std::initializer_list<std::pair<const char*, E>> values) {
+  std::vector<std::pair<std::string, int64_t>> list;
+  list.reserve(values.size());
+  for (const auto& [key, value] : values) list.emplace_back(key, static_cast<int64_t>(value));
+  binding.AddEnum(name, list);
+}
+
 // Registers a C++ class T with a Lua state's binding under `name`:
 //
 //   engine::LuaClass<Counter>(lua.Binding(), "Counter")
@@ -176,14 +228,47 @@ std::unique_ptr<LuaThunk> FreeThunk(LuaBinding& b, std::string name, F fn,
 //       .StaticReadOnly("Instance", [] { return Counter::Instance; });
 //
 // Methods are member function pointers or callables taking T& first. Parameter and result
-// types are those of LuaConvert (numbers, booleans, strings, bound object pointers, LuaValue,
-// optional results). Scripts call methods as obj:Add(1), read properties as obj.value and
+// types are those of LuaConvert and LuaFunction: numbers, booleans, enums, strings and
+// string_views, bound object pointers and ObjectRefs, value types (vectors, colours), optionals,
+// lists (results, as sequence tables), LuaValue, script callbacks (LuaFunction) and, as
+// results, C++ std::functions. Scripts call methods as obj:Add(1), read properties as obj.value and
 // assign writable ones; unknown names and writes to read-only ones are Lua errors.
 template <typename T>
 class LuaClass {
  public:
   LuaClass(LuaBinding& binding, std::string_view name)
-      : m_binding(binding), m_class(binding.RegisterClass(LuaTypeTag<T>::Get(), name)) {}
+      : m_binding(binding),
+        m_class(binding.RegisterClass(LuaTypeTag<T>::Get(), name, &typeid(T))) {}
+
+  LuaClassInfo& Info() { return m_class; }
+
+  // Makes T a subclass of the registered class B: B's members so far are T's too, and a T
+  // passes where a B is expected. Declare it before T's own members that replace B's.
+  template <typename B>
+  LuaClass& Base() {
+    static_assert(std::is_base_of_v<B, T>, "not a base class");
+    const LuaClassInfo* base = m_binding.FindClass(LuaTypeTag<B>::Get());
+    if (base == nullptr)
+      throw std::logic_error("LuaClass::Base: " + m_class.name + "'s base class is not registered");
+    m_binding.AddBase(m_class, *base,
+                      [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); });
+    return *this;
+  }
+
+  // Marks T as a component class that GameObject:GetComponent("Name") finds.
+  LuaClass& AsComponent() {
+    static_assert(std::is_base_of_v<engine::Component, T>, "not a component");
+    m_class.findOn = [](void* gameObject) {
+      return LuaObject::Of(static_cast<GameObject*>(gameObject)->GetComponent<T>());
+    };
+    return *this;
+  }
+
+  // A metamethod written against the Lua C API ("__add", "__eq", "__tostring", ...).
+  LuaClass& Metamethod(std::string_view name, int (*fn)(lua_State*)) {
+    m_binding.AddMetamethod(m_class, name, fn);
+    return *this;
+  }
 
   template <typename F>
   LuaClass& Method(std::string_view name, F fn) {

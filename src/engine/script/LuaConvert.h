@@ -4,15 +4,38 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
+#include "engine/core/Math.h"
+#include "engine/scene/ObjectRef.h"
 #include "engine/script/LuaBinding.h"
 #include "engine/script/LuaValue.h"
 
 namespace engine {
+
+class Tween;
+
+// Types that cross as copies in their userdata (trivially copyable values of a registered
+// class): vectors, quaternions, colours, tween handles.
+template <typename T>
+struct LuaByValue : std::false_type {};
+template <>
+struct LuaByValue<Vector2> : std::true_type {};
+template <>
+struct LuaByValue<Vector3> : std::true_type {};
+template <>
+struct LuaByValue<Vector4> : std::true_type {};
+template <>
+struct LuaByValue<Quaternion> : std::true_type {};
+template <>
+struct LuaByValue<Color> : std::true_type {};
+template <>
+struct LuaByValue<Tween> : std::true_type {};
 
 // Argument conversion from the Lua stack for bound functions. Get fills `out` and returns true,
 // or returns false with `error` saying what was expected and what came. Conversions are strict
@@ -129,6 +152,109 @@ struct LuaArg<T*, std::enable_if_t<std::is_class_v<T>>> {
   }
 };
 
+template <typename T>
+struct LuaArg<ObjectRef<T>> {
+  static bool Get(lua_State* L, int index, LuaBinding& binding, ObjectRef<T>& out,
+                  std::string& error) {
+    T* object = nullptr;
+    if (!LuaArg<T*>::Get(L, index, binding, object, error)) return false;
+    out = object;
+    return true;
+  }
+};
+
+// A value type: a copy of the userdata's value.
+template <typename T>
+struct LuaArg<T, std::enable_if_t<LuaByValue<T>::value>> {
+  static bool Get(lua_State* L, int index, LuaBinding& binding, T& out, std::string& error) {
+    void* value = nullptr;
+    if (binding.CheckObject(L, index, LuaTypeTag<T>::Get(), &value) !=
+        LuaBinding::ObjectCheck::Ok) {
+      error = std::string(binding.ClassName(LuaTypeTag<T>::Get())) + " expected, got " +
+              binding.Describe(L, index);
+      return false;
+    }
+    out = *static_cast<const T*>(value);
+    return true;
+  }
+};
+
+// An optional parameter: nil or missing gives nullopt.
+template <typename T>
+struct LuaArg<std::optional<T>> {
+  static bool Get(lua_State* L, int index, LuaBinding& binding, std::optional<T>& out,
+                  std::string& error) {
+    if (lua_isnoneornil(L, index)) {
+      out.reset();
+      return true;
+    }
+    T value{};
+    if (!LuaArg<T>::Get(L, index, binding, value, error)) return false;
+    out = std::move(value);
+    return true;
+  }
+};
+
+// A list parameter: a sequence table whose every element converts to T.
+template <typename T>
+struct LuaArg<std::vector<T>> {
+  static bool Get(lua_State* L, int index, LuaBinding& binding, std::vector<T>& out,
+                  std::string& error) {
+    if (lua_type(L, index) != LUA_TTABLE) {
+      error = std::string("table expected, got ") + luaL_typename(L, index);
+      return false;
+    }
+    const int table = lua_absindex(L, index);
+    const lua_Unsigned length = lua_rawlen(L, table);
+    out.clear();
+    out.reserve(static_cast<size_t>(length));
+    for (lua_Unsigned i = 1; i <= length; ++i) {
+      lua_rawgeti(L, table, static_cast<lua_Integer>(i));
+      T item{};
+      const bool ok = LuaArg<T>::Get(L, -1, binding, item, error);
+      lua_pop(L, 1);
+      if (!ok) {
+        error = "element " + std::to_string(i) + ": " + error;
+        return false;
+      }
+      out.push_back(std::move(item));
+    }
+    return true;
+  }
+};
+
+// A map parameter: a table of string keys whose every value converts to V.
+template <typename V>
+struct LuaArg<std::map<std::string, V>> {
+  static bool Get(lua_State* L, int index, LuaBinding& binding, std::map<std::string, V>& out,
+                  std::string& error) {
+    if (lua_type(L, index) != LUA_TTABLE) {
+      error = std::string("table expected, got ") + luaL_typename(L, index);
+      return false;
+    }
+    const int table = lua_absindex(L, index);
+    out.clear();
+    lua_pushnil(L);
+    while (lua_next(L, table) != 0) {
+      if (lua_type(L, -2) != LUA_TSTRING) {
+        lua_pop(L, 2);
+        error = "keys must be strings";
+        return false;
+      }
+      std::string key = lua_tostring(L, -2);
+      V value{};
+      if (!LuaArg<V>::Get(L, -1, binding, value, error)) {
+        lua_pop(L, 2);
+        error = "'" + key + "': " + error;
+        return false;
+      }
+      lua_pop(L, 1);
+      out.emplace(std::move(key), std::move(value));
+    }
+    return true;
+  }
+};
+
 template <>
 struct LuaArg<LuaValue> {
   static bool Get(lua_State* L, int index, LuaBinding& binding, LuaValue& out, std::string&) {
@@ -137,57 +263,106 @@ struct LuaArg<LuaValue> {
   }
 };
 
-// Result conversion of bound functions into a LuaValue.
+// Pushing C++ values onto the Lua stack (results of bound functions, arguments of script
+// callbacks). Push may raise a Lua memory error, so callers keep no C++ object with a
+// destructor alive across it.
 template <typename T, typename Enable = void>
-struct LuaReturn {
-  static_assert(sizeof(T) == 0, "this type cannot be returned to a script");
+struct LuaPush {
+  static_assert(sizeof(T) == 0, "this type cannot be passed to a script");
 };
 
 template <>
-struct LuaReturn<bool> {
-  static LuaValue ToValue(bool value) { return value; }
+struct LuaPush<bool> {
+  static void Push(lua_State* L, LuaBinding&, bool value) { lua_pushboolean(L, value); }
 };
 
 template <typename T>
-struct LuaReturn<
+struct LuaPush<
     T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>>> {
-  static LuaValue ToValue(T value) { return static_cast<int64_t>(value); }
-};
-
-template <typename T>
-struct LuaReturn<T, std::enable_if_t<std::is_floating_point_v<T>>> {
-  static LuaValue ToValue(T value) { return static_cast<double>(value); }
-};
-
-template <typename T>
-struct LuaReturn<
-    T, std::enable_if_t<std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>>> {
-  static LuaValue ToValue(const T& value) { return std::string(value); }
-};
-
-template <>
-struct LuaReturn<const char*> {
-  static LuaValue ToValue(const char* value) {
-    if (value == nullptr) return {};
-    return std::string(value);
+  static void Push(lua_State* L, LuaBinding&, T value) {
+    lua_pushinteger(L, static_cast<lua_Integer>(value));
   }
 };
 
 template <typename T>
-struct LuaReturn<T*, std::enable_if_t<std::is_class_v<T>>> {
-  static LuaValue ToValue(T* value) { return LuaObject::Of(value); }
-};
-
-template <>
-struct LuaReturn<LuaValue> {
-  static LuaValue ToValue(LuaValue value) { return value; }
+struct LuaPush<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+  static void Push(lua_State* L, LuaBinding&, T value) {
+    lua_pushnumber(L, static_cast<lua_Number>(value));
+  }
 };
 
 template <typename T>
-struct LuaReturn<std::optional<T>> {
-  static LuaValue ToValue(const std::optional<T>& value) {
-    if (!value) return {};
-    return LuaReturn<T>::ToValue(*value);
+struct LuaPush<
+    T, std::enable_if_t<std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>>> {
+  static void Push(lua_State* L, LuaBinding&, const T& value) {
+    lua_pushlstring(L, value.data(), value.size());
+  }
+};
+
+template <>
+struct LuaPush<const char*> {
+  static void Push(lua_State* L, LuaBinding&, const char* value) {
+    if (value == nullptr)
+      lua_pushnil(L);
+    else
+      lua_pushstring(L, value);
+  }
+};
+
+template <typename T>
+struct LuaPush<T*, std::enable_if_t<std::is_class_v<T>>> {
+  static void Push(lua_State* L, LuaBinding& binding, T* value) { binding.Push(L, value); }
+};
+
+// A reference reads as nil once its target is destroyed.
+template <typename T>
+struct LuaPush<ObjectRef<T>> {
+  static void Push(lua_State* L, LuaBinding& binding, const ObjectRef<T>& value) {
+    binding.Push(L, value.get());
+  }
+};
+
+template <typename T>
+struct LuaPush<T, std::enable_if_t<LuaByValue<T>::value>> {
+  static void Push(lua_State* L, LuaBinding& binding, const T& value) {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    binding.PushCopy(L, LuaTypeTag<T>::Get(), &value, sizeof(T), alignof(T));
+  }
+};
+
+template <>
+struct LuaPush<LuaValue> {
+  static void Push(lua_State* L, LuaBinding& binding, const LuaValue& value) {
+    binding.PushValue(L, value);
+  }
+};
+
+template <>
+struct LuaPush<LuaObject> {
+  static void Push(lua_State* L, LuaBinding& binding, const LuaObject& value) {
+    binding.PushObject(L, value);
+  }
+};
+
+template <typename T>
+struct LuaPush<std::optional<T>> {
+  static void Push(lua_State* L, LuaBinding& binding, const std::optional<T>& value) {
+    if (value)
+      LuaPush<T>::Push(L, binding, *value);
+    else
+      lua_pushnil(L);
+  }
+};
+
+// A list: a sequence table (1-based).
+template <typename T>
+struct LuaPush<std::vector<T>> {
+  static void Push(lua_State* L, LuaBinding& binding, const std::vector<T>& list) {
+    lua_createtable(L, static_cast<int>(list.size()), 0);
+    for (size_t i = 0; i < list.size(); ++i) {
+      LuaPush<T>::Push(L, binding, list[i]);
+      lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+    }
   }
 };
 

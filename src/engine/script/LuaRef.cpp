@@ -65,4 +65,9 @@ void LuaRef::Reset() {
   m_ref = LUA_NOREF;
 }
 
+void LuaRef::Abandon() {
+  m_state = nullptr;
+  m_ref = LUA_NOREF;
+}
+
 }  // namespace engine

@@ -28,6 +28,8 @@ class LuaRef {
   // Pushes the held value, or nil when empty.
   void Push(lua_State* L) const;
   void Reset();
+  // Forgets the value without touching its state (for a state that is already closed).
+  void Abandon();
 
  private:
   lua_State* m_state = nullptr;

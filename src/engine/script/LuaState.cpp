@@ -224,11 +224,13 @@ LuaState::LuaState(LuaStateOptions options) : m_control(std::make_unique<Control
   lua_setwarnf(m_state, Warn, m_control.get());
   OpenLibraries();
   NarrowBaseLibrary();
-  m_binding = std::make_unique<LuaBinding>(m_state);
+  m_binding = std::make_unique<LuaBinding>(m_state, this);
+  m_life = std::make_shared<LuaState*>(this);
   SeedRandom();
 }
 
 LuaState::~LuaState() {
+  m_life.reset();
   lua_close(m_state);
   m_state = nullptr;
 }

@@ -48,6 +48,8 @@ class LuaState {
 
   lua_State* Raw() const { return m_state; }
   LuaBinding& Binding() { return *m_binding; }
+  // Expires when the state closes: what callbacks held by C++ check before they call.
+  std::weak_ptr<LuaState*> Life() const { return m_life; }
 
   // Runs a text chunk in the global environment, or in `env` (a table that becomes the chunk's
   // _ENV; see NewEnvironment). `chunkName` is what errors name, usually the script's path.
@@ -109,6 +111,7 @@ class LuaState {
   std::unique_ptr<Control> m_control;
   lua_State* m_state = nullptr;
   std::unique_ptr<LuaBinding> m_binding;
+  std::shared_ptr<LuaState*> m_life;
 };
 
 }  // namespace engine

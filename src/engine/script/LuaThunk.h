@@ -9,10 +9,10 @@ namespace engine {
 class LuaBinding;
 
 // One C++ function bound into a Lua state (a method, a property accessor or a static function).
-// Invoke converts the arguments on the stack, calls the function and leaves its result in the
-// binding's result slot. It never raises a Lua error itself: it reports the fault through the
-// binding, and the trampoline raises it once no C++ object with a destructor is alive (Lua
-// errors unwind with longjmp).
+// Invoke converts the arguments on the stack, calls the function and keeps its result; the
+// trampoline then has PushResult push it. Neither raises a Lua error itself: a fault is
+// reported through the binding, and the trampoline raises it once no C++ object with a
+// destructor is alive (Lua errors unwind with longjmp).
 class LuaThunk {
  public:
   LuaThunk(LuaBinding& binding, std::string name) : m_binding(binding), m_name(std::move(name)) {}
@@ -20,8 +20,10 @@ class LuaThunk {
   LuaThunk(const LuaThunk&) = delete;
   LuaThunk& operator=(const LuaThunk&) = delete;
 
-  // Number of results left in the binding (0 or 1), or -1 when the binding's error is set.
+  // Number of results kept (0 or 1), or -1 when the binding's error is set.
   virtual int Invoke(lua_State* L) = 0;
+  // Pushes the result the last Invoke kept.
+  virtual void PushResult(lua_State* /*L*/) {}
 
   LuaBinding& Binding() const { return m_binding; }
   // "Counter.Add", for error messages.

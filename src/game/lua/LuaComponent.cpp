@@ -3,6 +3,7 @@
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/framework/BytesAsset.h"
+#include "game/lua/GameLuaBindings.h"
 #include "game/procedure/GameEntry.h"
 
 namespace game {
@@ -16,6 +17,8 @@ engine::ResourceManager* Resources() {
 }  // namespace
 
 LuaComponent::LuaComponent(engine::LuaStateOptions options) : m_globalLuaEnv(options) {
+  // Every script of the run ("hotfix", "common", the forms) sees the same classes.
+  RegisterGameLuaBindings(m_globalLuaEnv.Binding());
   s_instance = this;
 }
 

@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/Trackable.h"
 #include "engine/script/LuaClass.h"
-#include "engine/script/LuaHandles.h"
-#include "engine/script/LuaLifetime.h"
 #include "engine/script/LuaState.h"
 
 using engine::LuaObject;
@@ -24,7 +23,7 @@ namespace {
 
 enum class Mood { Calm = 0, Busy = 3 };
 
-class Counter {
+class Counter : public engine::Trackable {
  public:
   explicit Counter(std::string name) : m_name(std::move(name)) {}
 
@@ -51,14 +50,11 @@ class Counter {
  private:
   std::string m_name;
   float m_scale = 1.0f;
-  engine::LuaLifetime m_luaLifetime{this};
 };
 
 Counter* s_instance = nullptr;
 
-class Other {
-  engine::LuaLifetime m_luaLifetime{this};
-};
+class Other : public engine::Trackable {};
 
 class LuaBindingTest : public ::testing::Test {
  protected:
@@ -216,15 +212,15 @@ TEST_F(LuaBindingTest, DestroyedObjectsRaiseErrorsInsteadOfCrashing) {
 TEST_F(LuaBindingTest, ReleasingHandlesReachesEveryState) {
   LuaState second;
   engine::LuaClass<Counter>(second.Binding(), "Counter").Method("Add", &Counter::Add);
-  const size_t before = engine::LuaHandles::LiveCount();
+  const size_t before = engine::ObjectSlots::LiveCount();
   {
     Counter counter("shared");
     lua.SetGlobal("c", LuaObject::Of(&counter));
     second.SetGlobal("c", LuaObject::Of(&counter));
-    EXPECT_EQ(engine::LuaHandles::LiveCount(), before + 1);
+    EXPECT_EQ(engine::ObjectSlots::LiveCount(), before + 1);
     EXPECT_TRUE(second.Run("c:Add(1)", "second.lua").ok);
   }
-  EXPECT_EQ(engine::LuaHandles::LiveCount(), before);
+  EXPECT_EQ(engine::ObjectSlots::LiveCount(), before);
   EXPECT_THAT(Fails("c:Add(1)"), HasSubstr("destroyed Counter"));
   const LuaResult r = second.Run("c:Add(1)", "second.lua");
   EXPECT_THAT(r.error, HasSubstr("destroyed Counter"));

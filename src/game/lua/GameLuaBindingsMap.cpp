@@ -1,0 +1,258 @@
+// The map, the player and their events for scripts.
+#include <string>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/framework/EntityLogic.h"
+#include "engine/framework/ShowEntitySuccessEventArgs.h"
+#include "engine/script/LuaClass.h"
+#include "game/lua/GameLuaBindingsParts.h"
+#include "game/map/AreaUnlockBev.h"
+#include "game/map/EntityLogic.h"
+#include "game/map/EntityType.h"
+#include "game/map/GuideBevMark.h"
+#include "game/map/GuideGbMark.h"
+#include "game/map/MapAreaLockMark.h"
+#include "game/map/MapEntityMark.h"
+#include "game/map/MapEntityMgr.h"
+#include "game/map/MapEntityRoot.h"
+#include "game/map/MapUnLockUiBev.h"
+#include "game/map/areaUnlockDoor.h"
+#include "game/player/GameCommonEvent.h"
+#include "game/player/GamePlayMgr.h"
+#include "game/player/JoyStick.h"
+#include "game/player/MapItemRendererMgr.h"
+#include "game/player/PlayerEntityData.h"
+#include "game/player/PlayerEntityLogic.h"
+#include "game/player/PlayerEntityViewAreaRefreshEvent.h"
+
+namespace game::luabind {
+
+namespace {
+
+using engine::LuaClass;
+using engine::LuaObject;
+
+void RegisterEnums(engine::LuaBinding& binding) {
+  std::vector<std::pair<std::string, int64_t>> types;
+  for (int i = 0; i < kEntityTypeCount; ++i)
+    types.emplace_back(EntityTypeName(static_cast<EntityType>(i)), i);
+  binding.AddEnum("EntityType", types);
+  engine::LuaEnum<MarkType>(binding, "MarkType",
+                            {{"None", MarkType::None},
+                             {"Ceo", MarkType::Ceo},
+                             {"BelazyStaff", MarkType::BelazyStaff},
+                             {"NeedCoffeeStaff", MarkType::NeedCoffeeStaff}});
+}
+
+// The scene's marks and behaviours as plain components: scripts hold and pass them.
+void RegisterMarks(engine::LuaBinding& binding) {
+  LuaClass<engine::EntityLogic>(binding, "EntityLogicBase").Base<engine::Component>().AsComponent();
+  LuaClass<EntityLogic>(binding, "EntityLogic").Base<engine::EntityLogic>().AsComponent();
+  LuaClass<MapEntityMark>(binding, "MapEntityMark").Base<engine::Component>().AsComponent();
+  LuaClass<MapUnLockUiBev>(binding, "MapUnLockUiBev").Base<engine::Component>().AsComponent();
+  LuaClass<MapAreaLockMark>(binding, "MapAreaLockMark").Base<engine::Component>().AsComponent();
+  LuaClass<AreaUnlockBev>(binding, "AreaUnlockBev").Base<engine::Component>().AsComponent();
+  LuaClass<GuideBevMark>(binding, "GuideBevMark").Base<engine::Component>().AsComponent();
+  LuaClass<GuideGbMark>(binding, "GuideGbMark").Base<engine::Component>().AsComponent();
+  LuaClass<areaUnlockDoor>(binding, "areaUnlockDoor")
+      .ReadOnly("areaId", [](areaUnlockDoor& d) { return d.areaId; })
+      .ReadOnly("doors", [](areaUnlockDoor& d) { return d.doors; })
+      .ReadOnly("doorType", [](areaUnlockDoor& d) { return d.doorType; })
+      .ReadOnly("openRotation", [](areaUnlockDoor& d) { return d.openRotation; })
+      .ReadOnly("movePosition", [](areaUnlockDoor& d) { return d.movePosition; });
+}
+
+void RegisterMapManagers(engine::LuaBinding& binding) {
+  LuaClass<MapEntityMgr>(binding, "MapEntityMgr")
+      .StaticReadOnly("Instance", [] { return MapEntityMgr::Instance(); })
+      .Method("Init", &MapEntityMgr::Init)
+      .Method("UnInit", &MapEntityMgr::UnInit)
+      .Method("OnShowEntitySuccess",
+              [](MapEntityMgr& m, engine::GameEventArgs* e) {
+                if (e == nullptr) throw std::invalid_argument("event arguments expected");
+                m.OnShowEntitySuccess(nullptr, *e);
+              })
+      .Method("GetMapPosEntityLogic", &MapEntityMgr::GetMapPosEntityLogic)
+      .Method("GetAreaEntityTypeLogics", &MapEntityMgr::GetAreaEntityTypeLogics)
+      .Method("GetAreaUnlockCount", &MapEntityMgr::GetAreaUnlockCount)
+      .Method("GetPosEntityType", &MapEntityMgr::GetPosEntityType)
+      .Method("UnLockPos", &MapEntityMgr::UnLockPos)
+      .Method("LockRestPos", &MapEntityMgr::LockRestPos)
+      .Method("UnlockArea", &MapEntityMgr::UnlockArea)
+      .Method("GetAreaLockGB", &MapEntityMgr::GetAreaLockGB)
+      .Method("ShowMinimapCamera", &MapEntityMgr::ShowMinimapCamera)
+      .Method("IsEnableMinimapCamera", &MapEntityMgr::IsEnableMinimapCamera)
+      .Method("CheckOpenDoors_Unlock",
+              [](MapEntityMgr& m, std::optional<int> maxAreaId) {
+                m.CheckOpenDoors_Unlock(maxAreaId.value_or(-1));
+              })
+      .Method("GetGuideMarkGB", &MapEntityMgr::GetGuideMarkGB)
+      .Method("AddGuideMarkGB", &MapEntityMgr::AddGuideMarkGB)
+      .Method("AdUnlockHrPos", &MapEntityMgr::AdUnlockHrPos)
+      .Method("IsCanUnlockHrPos", &MapEntityMgr::IsCanUnlockHrPos);
+
+  LuaClass<MapEntityRoot>(binding, "MapEntityRoot")
+      .Base<engine::Component>()
+      .AsComponent()
+      .StaticReadOnly("Instance", [] { return MapEntityRoot::Instance(); })
+      .ReadOnly("arrEntityMark", [](MapEntityRoot& r) { return r.arrEntityMark; })
+      .ReadOnly("arrMapUnLockUi", [](MapEntityRoot& r) { return r.arrMapUnLockUi; })
+      .ReadOnly("arrMapAreaLockMark", [](MapEntityRoot& r) { return r.arrMapAreaLockMark; })
+      .ReadOnly("arrAreaUnlockBev", [](MapEntityRoot& r) { return r.arrAreaUnlockBev; })
+      .ReadOnly("arrGuideBevMark", [](MapEntityRoot& r) { return r.arrGuideBevMark; })
+      .ReadOnly("arrGuideGbMark", [](MapEntityRoot& r) { return r.arrGuideGbMark; })
+      .Property("miniMapCamera", &MapEntityRoot::miniMapCamera)
+      .ReadOnly("bornPosition", [](MapEntityRoot& r) { return r.bornPosition; })
+      .ReadOnly("OpenDoors_UnlockArea", [](MapEntityRoot& r) {
+        std::vector<LuaObject> doors;
+        doors.reserve(r.OpenDoors_UnlockArea.size());
+        for (areaUnlockDoor& door : r.OpenDoors_UnlockArea)
+          doors.push_back(LuaObject::PartOf(&door, r));
+        return doors;
+      });
+
+  LuaClass<MapItemRendererMgr>(binding, "MapItemRendererMgr")
+      .StaticReadOnly("Instance", [] { return MapItemRendererMgr::Instance(); })
+      .Method("UnInit", &MapItemRendererMgr::UnInit)
+      .Method("DelItemRenderer", &MapItemRendererMgr::DelItemRenderer)
+      .Method("RefreshViewArea",
+              [](MapItemRendererMgr& m, std::optional<bool> preview) {
+                m.RefreshViewArea(preview.value_or(false));
+              })
+      .ReadOnly("AreaCount", &MapItemRendererMgr::AreaCount);
+}
+
+void RegisterPlayer(engine::LuaBinding& binding) {
+  using engine::Animator;
+  LuaClass<Animator>(binding, "Animator")
+      .Base<engine::Component>()
+      .AsComponent()
+      .Method("SetBool", &Animator::SetBool)
+      .Method("GetBool", &Animator::GetBool)
+      .Method("SetFloat", &Animator::SetFloat)
+      .Method("GetFloat", &Animator::GetFloat)
+      .Method("SetTrigger", &Animator::SetTrigger)
+      .ReadOnly("currentStateName", &Animator::currentStateName);
+
+  LuaClass<PlayerEntityData>(binding, "PlayerEntityData")
+      .Property("BMoving", &PlayerEntityData::BMoving)
+      .Property("CurrDir", &PlayerEntityData::CurrDir)
+      .Property("Rot", &PlayerEntityData::Rot)
+      .Property("MoveSpeed", &PlayerEntityData::MoveSpeed)
+      .ReadOnly("CurrViewArea", [](PlayerEntityData& d) { return d.CurrViewArea; })
+      .Property("CollectItemCD", &PlayerEntityData::CollectItemCD)
+      .Property("CollectItemInterval", &PlayerEntityData::CollectItemInterval)
+      .Property("PutItemCD", &PlayerEntityData::PutItemCD)
+      .Property("PutItemInterval", &PlayerEntityData::PutItemInterval)
+      .Property("CurrAreaIndex", &PlayerEntityData::CurrAreaIndex)
+      .ReadOnly("capacityBuffCfg", [](PlayerEntityData& d) { return d.capacityBuffCfg; })
+      .Property("CurrRowSpaceRemaining", &PlayerEntityData::CurrRowSpaceRemaining)
+      .Property("CurrRowHeight", &PlayerEntityData::CurrRowHeight)
+      .Property("CurrLength", &PlayerEntityData::CurrLength)
+      .ReadOnly("arrCoffeeAttachTs", [](PlayerEntityData& d) { return d.arrCoffeeAttachTs; })
+      .ReadOnly("listCoffeeLogicCount",
+                [](PlayerEntityData& d) { return static_cast<int64_t>(d.listCoffeeLogic.size()); })
+      .Property("MaxCarryCoffeeCount", &PlayerEntityData::MaxCarryCoffeeCount)
+      .Property("tsItemRendererAttach", &PlayerEntityData::tsItemRendererAttach)
+      .Property("tsCoffeePlate", &PlayerEntityData::tsCoffeePlate)
+      .Property("bCanResetItemFurrthestPosCd", &PlayerEntityData::bCanResetItemFurrthestPosCd)
+      .Property("norItemFlySpeed", &PlayerEntityData::norItemFlySpeed)
+      .Property("advItemFlySpeed", &PlayerEntityData::advItemFlySpeed)
+      .Property("moneyItemFlySpeed", &PlayerEntityData::moneyItemFlySpeed);
+
+  using Player = PlayerEntityLogic;
+  LuaClass<Player>(binding, "PlayerEntityLogic")
+      .Base<EntityLogic>()
+      .AsComponent()
+      .ReadOnly(
+          "PlayerEntityData",
+          [](Player& p) { return p.HasData() ? LuaObject::PartOf(&p.Data(), p) : LuaObject(); })
+      .ReadOnly("Animator", [](Player& p) { return p.Animator; })
+      .Property("InGuide", &Player::InGuide)
+      .Method("RefreshMoveDir",
+              [](Player& p, engine::Vector2 dir, std::optional<bool> force) {
+                p.RefreshMoveDir(dir, force.value_or(false));
+              })
+      .Method("StopMove",
+              [](Player& p, std::optional<bool> force) { p.StopMove(force.value_or(false)); })
+      .Method("RefreshPos", &Player::RefreshPos)
+      .Method("IsMoving", &Player::IsMoving)
+      .Method("CheckAddItemRenderData", &Player::CheckAddItemRenderData)
+      .Method("CheckMax", &Player::CheckMax)
+      .Method("GetItemRenderDataCount", &Player::GetItemRenderDataCount)
+      .Method("AddOverflowMoney", &Player::AddOverflowMoney)
+      .Method("CheckAddCoffee", &Player::CheckAddCoffee)
+      .Method("CheckGiveCoffee", &Player::CheckGiveCoffee)
+      .Method("RefreshCoffeeAndItemAttach", &Player::RefreshCoffeeAndItemAttach)
+      .Method("CheckShowCapacityMax", &Player::CheckShowCapacityMax)
+      .Method("CheckHideCapacityMax", &Player::CheckHideCapacityMax);
+
+  LuaClass<GamePlayMgr>(binding, "GamePlayMgr")
+      .StaticReadOnly("Instance", [] { return GamePlayMgr::Instance(); })
+      .Method("Init", &GamePlayMgr::Init)
+      .Method("UnInit", &GamePlayMgr::UnInit)
+      .Method("Update", &GamePlayMgr::Update)
+      .Method("RefreshPlayerMoveDir", &GamePlayMgr::RefreshPlayerMoveDir)
+      .Method("StopPlayerMove", &GamePlayMgr::StopPlayerMove)
+      .Method("RefreshPlayerPos", &GamePlayMgr::RefreshPlayerPos)
+      .ReadOnly("PlayerEntityLogic", &GamePlayMgr::GetPlayerEntityLogic);
+
+  LuaClass<JoyStick>(binding, "JoyStick")
+      .Base<engine::Component>()
+      .AsComponent()
+      .ReadOnly("Direction", &JoyStick::Direction)
+      .Property(
+          "HandleRange", [](JoyStick& j) { return j.HandleRange(); },
+          [](JoyStick& j, float v) { j.HandleRange(v); })
+      .Property(
+          "DeadZone", [](JoyStick& j) { return j.DeadZone(); },
+          [](JoyStick& j, float v) { j.DeadZone(v); })
+      .Method("OnPointerDown", &JoyStick::OnPointerDown)
+      .Method("OnDrag", &JoyStick::OnDrag)
+      .Method("OnPointerUp", &JoyStick::OnPointerUp)
+      .Property(
+          "OnTouch", [](JoyStick& j) { return j.OnTouch; },
+          [](JoyStick& j, engine::LuaFunction fn) {
+            if (!fn)
+              j.OnTouch = nullptr;
+            else
+              j.OnTouch = [fn](engine::Vector2 dir) { fn(dir); };
+          })
+      .Property(
+          "OnStopTouch", [](JoyStick& j) { return j.OnStopTouch; },
+          [](JoyStick& j, engine::LuaFunction fn) {
+            if (!fn)
+              j.OnStopTouch = nullptr;
+            else
+              j.OnStopTouch = [fn] { fn(); };
+          });
+}
+
+void RegisterEvents(engine::LuaBinding& binding) {
+  LuaClass<PlayerEntityViewAreaRefreshEvent>(binding, "PlayerEntityViewAreaRefreshEvent")
+      .Base<engine::GameEventArgs>()
+      .StaticReadOnly("EventId", [] { return PlayerEntityViewAreaRefreshEvent::EventId; })
+      .Static("Create", [] { return PlayerEntityViewAreaRefreshEvent::Create(); })
+      .Property("areaIndex", &PlayerEntityViewAreaRefreshEvent::areaIndex);
+  LuaClass<GameCommonEvent>(binding, "GameCommonEvent")
+      .Base<engine::GameEventArgs>()
+      .StaticReadOnly("EventId", [] { return GameCommonEvent::EventId; })
+      .Static("Create",
+              [](std::optional<std::string> name) {
+                return GameCommonEvent::Create(name.value_or(""));
+              })
+      .Property("EventName", &GameCommonEvent::EventName);
+}
+
+}  // namespace
+
+void RegisterMap(engine::LuaBinding& binding) {
+  RegisterEnums(binding);
+  RegisterMarks(binding);
+  RegisterMapManagers(binding);
+  RegisterPlayer(binding);
+  RegisterEvents(binding);
+}
+
+}  // namespace game::luabind
