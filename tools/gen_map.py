@@ -186,11 +186,13 @@ def build_position(pos):
         sub(CarryStaffBirthPos, "Birth", pos.p(0, 0, 1.6))
         if et == Hr:
             children.append(obj("%s.buff" % k, "BuffTrigger", pos=pos.p(1.6, 0, 0),
-                                comps=[trigger((1.0, 1.0, 1.0))]))
+                                comps=[trigger((1.0, 1.0, 1.0)),
+                                       {"type": "HrBuffTrigger", "areaIndex": pos.area}]))
     elif et == Manger:
         body("Manager", [1.6, 1.0, 1.2])
         children.append(obj("%s.buff" % k, "BuffTrigger", pos=pos.p(0, 0, 1.9),
-                            comps=[trigger((1.2, 1.0, 1.2))]))
+                            comps=[trigger((1.2, 1.0, 1.2)),
+                                   {"type": "MangerBuffTrigger", "areaIndex": pos.area}]))
     elif et == Vending:
         body("Vending", [1.4, 2.0, 1.0])
         sub(ItemOutPutStartPos, "MoneyStart", pos.p(0, 1.2, 0.6))
@@ -208,14 +210,23 @@ def build_position(pos):
     elif et == CoffeeUpgrade:
         body("CoffeeUpgrade", [1.0, 0.4, 1.0], obstacle=False)
         children.append(obj("%s.buff" % k, "UpgradeTrigger", pos=pos.p(0, 0, 1.9),
-                            comps=[trigger((1.2, 1.0, 1.2))]))
+                            comps=[trigger((1.2, 1.0, 1.2)),
+                                   {"type": "CoffeeUpgradeTrigger", "totalTime": 1.0}]))
     elif et in (SmallAreaUnlock, BigAreaUnlock):
         body("Sign", [0.3, 2.0, 0.3])
     elif et == SecurityGuard:
-        body("Guard", [0.7, 1.7, 0.7])
-        children.append(obj("%s.bubble" % k, "Dialog", pos=[0, 2.2, 0], active=False))
+        guard = body("Guard", [0.7, 1.7, 0.7])
+        guard["components"] += [{"type": "SecurityGuardData"}, {"type": "SecurityGuardLogic"}]
+        children.append(obj("%s.bubble" % k, "Dialog", pos=[0, 2.2, 0], active=False,
+                            comps=[box_renderer("Sign")]))
+        # Walking by the guard shows the bubble while the area's advanced part is locked.
+        children.append(obj("%s.talk" % k, "TalkTrigger", pos=pos.p(0, 0, 1.9),
+                            comps=[trigger((1.6, 1.0, 1.6)),
+                                   {"type": "SecurityGuardTrigger",
+                                    "gbDialog": ref("%s.bubble" % k)}]))
     elif et == Leader:
-        body("Leader", [0.7, 1.8, 0.7])
+        leader = body("Leader", [0.7, 1.8, 0.7])
+        leader["components"] += [{"type": "LeaderData"}, {"type": "LeaderLogic"}]
     elif et == Trolley:
         body("Trolley", [1.6, 0.8, 1.0])
         sub(ItemOutPUtPlacePos, "MoneyPlace", pos.p(-0.4, 0.8, 0))

@@ -23,6 +23,8 @@
 #include "game/playerdata/PlayerDataMgr.h"
 #include "game/playerdata/PosUnlockDataMgr.h"
 #include "game/procedure/GameLauncher.h"
+#include "game/staff/CarryCoffeeStaffEntityLogic.h"
+#include "game/staff/CarryItemStaffEntityLogic.h"
 
 namespace apps {
 namespace {
@@ -178,6 +180,9 @@ int RunSim(const SimOptions& o) {
   const Progress end = ReadProgress();
   const std::string reached(launcher->CurrentProcedureName());
   const std::string startupError = launcher->StartupError();
+  // Hired staff on the map at the end (they are hidden with the launcher).
+  const int carryStaff = game::CarryItemStaffEntityLogic::ShownCount();
+  const int coffeeStaff = game::CarryCoffeeStaffEntityLogic::ShownCount();
   app.RemoveHook(hook);
   app.Quit();
   launcher.reset();
@@ -195,6 +200,7 @@ int RunSim(const SimOptions& o) {
   report["areaOpenTimes"] = milestones.AreaTimes();
   report["timeline"] = TimelineJson(timeline);
   report["procedure"] = reached;
+  report["hiredStaff"] = {{"carry", carryStaff}, {"coffee", coffeeStaff}};
   report["autopilot"] = {{"goalsChosen", autopilot.GoalsChosen()},
                          {"goalsAbandoned", autopilot.GoalsAbandoned()},
                          {"itemsCollected", autopilot.ItemsCollected()},
@@ -207,7 +213,8 @@ int RunSim(const SimOptions& o) {
     std::cout << "Ran " << ran << " frames in " << wallSeconds << " s; ended in " << reached
               << "; gold " << end.gold << ", total gold " << end.totalGold << ", "
               << end.unlockedPositions.size() << " positions, " << end.areaUnlocks.size()
-              << " area halves, " << engine::Log::ErrorCount() << " errors" << std::endl;
+              << " area halves, " << carryStaff << " carrying and " << coffeeStaff
+              << " coffee staff, " << engine::Log::ErrorCount() << " errors" << std::endl;
   }
   if (!startupError.empty())
     std::cerr << "stackworks sim: start-up stopped: " << startupError << "\n";

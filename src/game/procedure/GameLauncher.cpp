@@ -26,6 +26,7 @@
 #include "game/procedure/ProcedureLaunch.h"
 #include "game/procedure/ProcedureLoadDataTable.h"
 #include "game/procedure/ProcedureTestGame.h"
+#include "game/staff/HiredStaff.h"
 #include "game/staff/MakerStaffSpawner.h"
 #include "game/staff/StaffComponents.h"
 
@@ -89,6 +90,8 @@ void GameLauncher::RegisterGameComponentTypes() {
   RegisterStaffComponents();
   // Item handlers seat their maker staff through the staff side.
   MakerStaffSpawner::Install();
+  // Hired staff, their stations, the coffee loop and the staff's tree tasks.
+  HiredStaff::Register();
   RegisterLocalizationComponents(engine::ComponentRegistry::Default());
   RegisterPlayerComponents();
 }
