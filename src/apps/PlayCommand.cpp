@@ -18,12 +18,14 @@
 #include "engine/framework/DataDirLock.h"
 #include "game/backend/ClientConfig.h"
 #include "game/procedure/GameLauncher.h"
+#include "game/ui/UIScreenDump.h"
 
 namespace apps {
 namespace {
 
 struct PlayOptions {
   bool headless = false;
+  std::string uiDump;
   bool fast = false;
   double seconds = 5.0;
   int64_t frames = 0;
@@ -106,6 +108,12 @@ int RunPlay(const PlayOptions& o) {
             << o.seed << ", screen " << engine::Screen::width() << "x" << engine::Screen::height()
             << "\n";
   const int64_t ran = RunFrames(app, driver, *launcher, FramesToRun(o, driver.dt()), !o.fast);
+  bool dumped = true;
+  if (!o.uiDump.empty()) {
+    std::string error;
+    dumped = game::UIScreenDump::Write(*app.Services().ui, o.uiDump, &error);
+    if (!dumped) std::cerr << "stackworks play: " << error << "\n";
+  }
   const std::string reached(launcher->CurrentProcedureName());
   const std::string startupError = launcher->StartupError();
   app.Quit();
@@ -115,7 +123,7 @@ int RunPlay(const PlayOptions& o) {
             << " s of game time; ended in " << reached << "; data in " << app.DataDir().string()
             << "\n";
   if (!startupError.empty()) std::cout << "Start-up stopped: " << startupError << "\n";
-  return engine::Log::ErrorCount() > 0 ? 1 : 0;
+  return engine::Log::ErrorCount() > 0 || !dumped ? 1 : 0;
 }
 
 std::string CheckLanguage(const std::string& text) {
@@ -138,6 +146,8 @@ void AddPlayCommand(CLI::App& app) {
   auto opts = std::make_shared<PlayOptions>();
   CLI::App* play = app.add_subcommand("play", "Run the game");
   play->add_flag("--headless", opts->headless, "Run without a window, at a fixed frame time");
+  play->add_option("--ui-dump", opts->uiDump,
+                   "Headless: write the open forms and their visible widgets to FILE at the end");
   play->add_flag("--fast", opts->fast, "Headless: run frames back to back instead of in real time");
   auto* seconds =
       play->add_option("--seconds", opts->seconds, "Seconds of game time to run (headless)")

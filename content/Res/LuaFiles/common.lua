@@ -196,3 +196,90 @@ end
 function NumberUtil.format_percent(ratio)
   return string.format("%d%%", math.floor(ratio * 100 + 1e-7))
 end
+
+---------------------------------------------------------------------------------------------
+-- Form helpers
+---------------------------------------------------------------------------------------------
+
+-- The localised text of `key` in a module of the localisation table ("Global", "UiMain", ...).
+function L(module_name, key)
+  return DTLocalization.GetString(module_name, key)
+end
+
+-- An upgrade panel: buff tracks of one area, each a group of the form's members (point0..3,
+-- txtPrice, btnGold, btnFree, txtMax). A track shows its level as filled points and the price
+-- of the next level on the gold button, which is disabled while the gold is short; the free
+-- button upgrades after a rewarded ad; at the last level both give way to MAX.
+--   tracks = { { group = track1, buff = BuffEffectType.BuffEffectVending }, ... }
+UpgradePanel = class("UpgradePanel")
+
+function UpgradePanel:ctor(form, tracks, close_button)
+  self.form = form
+  self.tracks = tracks
+  self.area = 0
+  for _, track in ipairs(tracks) do
+    form:AddClick(track.group.btnGold, function() self:buy(track) end)
+    form:AddClick(track.group.btnFree, function() self:free(track) end)
+    track.group.btnFree.gameObject:SetActive(true)
+  end
+  form:AddClick(close_button, function() form:CloseUIForm() end)
+end
+
+function UpgradePanel:open(area)
+  self.area = math.tointeger(area) or 0
+  self:refresh()
+end
+
+local function buff_data()
+  local player = PlayerDataMgr.Instance
+  return player and player.BuffDataMgr
+end
+
+-- The active level, the last level and the price of the next one.
+function UpgradePanel:state(track)
+  local buffs = buff_data()
+  local level = buffs:GetCurrActiveBuffLevel(self.area, track.buff)
+  local last = buffs:GetBuffMaxLevel(self.area, track.buff) - 1
+  return level, last, buffs:GetUpgradeCost(self.area, track.buff)
+end
+
+function UpgradePanel:refresh()
+  local player = PlayerDataMgr.Instance
+  if player == nil then return end
+  local gold = player.NormalDataMgr:GetGold()
+  for _, track in ipairs(self.tracks) do
+    local g = track.group
+    local level, last, cost = self:state(track)
+    local at_max = level >= last
+    for i = 0, 3 do
+      local point = g["point" .. i]
+      if point then point.fillAmount = (i < level) and 1 or 0 end
+    end
+    g.btnGold.gameObject:SetActive(not at_max)
+    g.btnFree.gameObject:SetActive(not at_max)
+    g.txtMax.gameObject:SetActive(at_max)
+    g.txtMax.text = L("Global", "Max")
+    g.txtPrice.text = DTLocalization.FormatMoney(cost)
+    g.btnGold.interactable = gold >= cost
+  end
+end
+
+function UpgradePanel:upgrade(track)
+  buff_data():UpgradeBuffLevel(self.area, track.buff)
+  self:refresh()
+end
+
+function UpgradePanel:buy(track)
+  local level, last, cost = self:state(track)
+  if level >= last then return end
+  if PlayerDataMgr.Instance.NormalDataMgr:CostGold(cost) then self:upgrade(track) end
+  self:refresh()
+end
+
+function UpgradePanel:free(track)
+  local level, last = self:state(track)
+  if level >= last then return end
+  AdMgr.instance:PlayAdReward("UpgradeSkill", function(ok)
+    if ok then self:upgrade(track) end
+  end)
+end

@@ -8,7 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/framework/EventPool.h"
 #include "engine/host/HostActivity.h"
-#include "game/ads/AdForms.h"
+#include "engine/ui/UIManager.h"
 #include "game/ads/AdInterstitialAvailableEvent.h"
 #include "game/ads/AdInterstitialCloseEvent.h"
 #include "game/ads/InterstitialAdMgr.h"
@@ -16,6 +16,7 @@
 #include "game/playerdata/NormalDataMgr.h"
 #include "game/playerdata/PlayerDataMgr.h"
 #include "game/procedure/GameEntry.h"
+#include "game/ui/UIExtension.h"
 
 namespace game {
 
@@ -194,7 +195,8 @@ void AdMgr::onRewardShowFailed(const std::string& error) {
   StopRewardVerdict();
   RewardCallback callback = std::exchange(onAdRewardFinish, nullptr);
   if (callback) callback(false);
-  AdForms::ShowMsg(std::string(kNotReadyMessage) + error, kNotReadyMessageSeconds);
+  if (engine::UIManager* ui = GameEntry::Services().ui)
+    UIExtension::ShowMsg(*ui, std::string(kNotReadyMessage) + error, kNotReadyMessageSeconds);
 }
 
 // (Re)starts the wait, so that the verdict comes one frame after the latest report.

@@ -6,12 +6,13 @@
 #include "engine/framework/EventPool.h"
 #include "engine/framework/SettingStore.h"
 #include "engine/framework/SoundManager.h"
-#include "game/ads/AdForms.h"
+#include "engine/ui/UIManager.h"
 #include "game/ads/AdInterstitialAvailableEvent.h"
 #include "game/ads/AdMgr.h"
 #include "game/backend/Globe.h"
 #include "game/playerdata/NormalDataMgr.h"
 #include "game/procedure/GameEntry.h"
+#include "game/ui/UIExtension.h"
 
 namespace game {
 
@@ -53,10 +54,15 @@ void InterstitialAdMgr::ClearCD() {
   isToPlayAd = false;
 }
 
+bool InterstitialAdMgr::PacingGroupShowsForm() {
+  const engine::UIManager* ui = GameEntry::Services().ui;
+  return ui != nullptr && UIExtension::HasShowingUIForm(*ui, kPacingGroup);
+}
+
 bool InterstitialAdMgr::IsHeldBack() const {
   const AdMgr* ads = AdMgr::instance;
   return ads == nullptr || isPlaying || ads->SkipsAds() ||
-         AdForms::HasFormInGroup(AdForms::kPacingGroup) || m_isMapUnlockUI_ing;
+         PacingGroupShowsForm() || m_isMapUnlockUI_ing;
 }
 
 void InterstitialAdMgr::Update(float elapseSeconds, float realElapseSeconds) {
@@ -125,7 +131,9 @@ void InterstitialAdMgr::OnPlayFailed(uint64_t play) {
 void InterstitialAdMgr::OfferNoAdsOnce() {
   engine::SettingStore& settings = GameEntry::Setting();
   if (settings.GetBool(kShowAskBuyNoAdsKey, false)) return;
-  AdForms::OpenUIForm(AdForms::kAskBuyNoAdsForm);
+  engine::UIManager* ui = GameEntry::Services().ui;
+  // Only an offer that really opened counts: otherwise it stays due for the next interstitial.
+  if (ui == nullptr || !UIExtension::OpenUIForm(*ui, kAskBuyNoAdsForm)) return;
   settings.SetBool(kShowAskBuyNoAdsKey, true);
   settings.Save();
 }

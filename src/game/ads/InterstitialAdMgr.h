@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include <cstdint>
 
 namespace game {
@@ -19,6 +21,9 @@ class InterstitialAdMgr {
  public:
   // Framework-settings key: the no-ads offer has been shown.
   static constexpr const char* kShowAskBuyNoAdsKey = "ShowUI_ask_buy_noads";
+  // The UI group whose forms hold the pacing back, and the no-ads offer's form.
+  static constexpr std::string_view kPacingGroup = "Middle";
+  static constexpr std::string_view kAskBuyNoAdsForm = "ask_buy_noads";
 
   static inline InterstitialAdMgr* Instance = nullptr;
 
@@ -49,6 +54,7 @@ class InterstitialAdMgr {
 
  private:
   bool IsHeldBack() const;
+  static bool PacingGroupShowsForm();
   void Accumulate(float realElapseSeconds);
   bool CanPlayNow() const;
   void Play();

@@ -190,6 +190,10 @@ std::string DataTableComponent::InitDataTables(ConfigPB::Table table, engine::La
   return {};
 }
 
+void DataTableComponent::UseUIFormCfgAsset(std::unique_ptr<game::UIFormCfgAsset> forms) {
+  m_uiFormCfgAsset = std::move(forms);
+}
+
 void DataTableComponent::LoadUIFormCfg() {
   engine::LoadAssetCallbacks callbacks;
   const Failure fail = [this](const std::string& error) { FailPreload(error); };

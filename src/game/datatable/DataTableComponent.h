@@ -76,6 +76,8 @@ class DataTableComponent {
   game::DTItemStack* DTItemStack() const;
   // Null before the UI form table has loaded.
   const game::UIFormCfgAsset* UIFormCfgAsset() const { return m_uiFormCfgAsset.get(); }
+  // Keeps a form table read elsewhere (a run that loads no tables, such as a tool's).
+  void UseUIFormCfgAsset(std::unique_ptr<game::UIFormCfgAsset> forms);
 
   int PreloadData_progressNow() const { return m_progressNow; }
   const std::string& LastError() const { return m_lastError; }

@@ -8,6 +8,7 @@
 #include "engine/framework/SettingStore.h"
 #include "engine/render/RenderAssetCache.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/UIManager.h"
 #include "game/ads/AdMgr.h"
 #include "game/analytics/AnalyticsMgr.h"
 #include "game/backend/Globe.h"
@@ -29,6 +30,8 @@
 #include "game/staff/HiredStaff.h"
 #include "game/staff/MakerStaffSpawner.h"
 #include "game/staff/StaffComponents.h"
+#include "game/ui/GameForms.h"
+#include "game/ui/UIFormComponents.h"
 
 namespace game {
 namespace {
@@ -66,6 +69,8 @@ GameLauncher::~GameLauncher() {
   if (engine::EntityManager* entities = GameEntry::Services().entity)
     entities->HideAllLoadedEntities();
   if (m_analyticsHook != 0) m_app.RemoveHook(m_analyticsHook);
+  // The forms' scripts go before their host.
+  GameForms::Uninstall(GameEntry::Services().ui);
   m_lua->Unhook();
   GameEntry::SetLua(nullptr);
   m_lua.reset();
@@ -94,6 +99,7 @@ void GameLauncher::RegisterGameComponentTypes() {
   HiredStaff::Register();
   RegisterLocalizationComponents(engine::ComponentRegistry::Default());
   RegisterPlayerComponents();
+  RegisterUIFormComponents();
 }
 
 std::optional<engine::Language> GameLauncher::ParseLanguageText(std::string_view text) {
@@ -148,6 +154,7 @@ void GameLauncher::StartComponents() {
   m_sdk->Start();
   m_dataTable->Start();
   m_lua->HookInto(m_app);
+  if (engine::UIManager* ui = GameEntry::Services().ui) GameForms::Install(*ui, m_lua.get());
   // After every per-frame update, in this order: the instanced item drawing, then the
   // analytics flush (at most one per frame).
   m_analyticsHook = m_app.AddHook(engine::FrameStep::LateUpdate, [this](float, float) {

@@ -3,12 +3,14 @@
 #include <exception>
 
 #include "engine/core/Log.h"
+#include "engine/ui/UIManager.h"
 #include "game/ads/InterstitialAdMgr.h"
 #include "game/map/MapEntityMgr.h"
 #include "game/player/GamePlayMgr.h"
 #include "game/player/MapItemRendererMgr.h"
 #include "game/playerdata/PlayerDataMgr.h"
 #include "game/procedure/GameEntry.h"
+#include "game/ui/UIExtension.h"
 
 namespace game {
 
@@ -61,9 +63,7 @@ void ProcedureTestGame::StopStartup(const std::string& error) {
 }
 
 void ProcedureTestGame::OpenMainForm() {
-  // The form manager and its forms come later; until then the main form is only announced.
-  engine::Log::Info("OpenUIForm {}: the UI forms are not built yet, so no form is shown",
-                    kMainForm);
+  if (engine::UIManager* ui = GameEntry::Services().ui) UIExtension::OpenUIForm(*ui, kMainForm);
 }
 
 void ProcedureTestGame::OnUpdate(ProcedureOwner& procedureOwner, float elapseSeconds,

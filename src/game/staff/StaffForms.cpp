@@ -1,16 +1,14 @@
 #include "game/staff/StaffForms.h"
 
-#include "engine/core/Log.h"
+#include "engine/ui/UIManager.h"
+#include "game/procedure/GameEntry.h"
+#include "game/ui/UIExtension.h"
 
 namespace game {
 
 void StaffForms::OpenUIForm(std::string_view formName, int userData) {
-  if (!s_opener) {
-    engine::Log::Info("staff: no form layer yet; the form \"{}\" ({}) would open", formName,
-                      userData);
-    return;
-  }
-  s_opener(formName, userData);
+  if (engine::UIManager* ui = GameEntry::Services().ui)
+    UIExtension::OpenUIForm(*ui, formName, userData);
 }
 
 }  // namespace game

@@ -9,7 +9,7 @@
 #include "engine/framework/SettingStore.h"
 #include "engine/framework/SoundManager.h"
 #include "engine/host/LocalAnalyticsSdk.h"
-#include "game/ads/AdForms.h"
+#include "engine/ui/UIManager.h"
 #include "game/analytics/AnalyticsMgr.h"
 #include "game/backend/ClientConfig.h"
 #include "game/backend/Globe.h"
@@ -19,6 +19,8 @@
 #include "game/playerdata/NormalDataMgr.h"
 #include "game/playerdata/PlayerDataMgr.h"
 #include "game/procedure/GameEntry.h"
+#include "game/ui/UIExtension.h"
+#include "game/ui/show_msg_userdata.h"
 
 namespace adstest {
 
@@ -29,7 +31,8 @@ constexpr const char* kTestKey = "0123456789abcdef0123456789abcdef";
 engine::ApplicationOptions AppOptions(const testsupport::TempDir& dir) {
   engine::ApplicationOptions options;
   options.dataDir = dir.path();
-  options.contentRoot = dir.path();
+  // The shipped forms (the no-ads offer, the toast) open from the source content.
+  options.contentRoot = std::string(STACKWORKS_SOURCE_DIR) + "/content";
   options.consoleLog = false;
   return options;
 }
@@ -66,7 +69,7 @@ AdWorld::AdWorld(const Options& options) {
   game::Globe::Reset();
   app->Desktop().config() = options.host;
   app->Services().sound->AddSoundGroup("Music", false, false, 1.0f, 1);
-  game::AdForms::Set(&forms);
+  formLayer = std::make_unique<testsupport::FormLayer>(*app);
 
   m_table.add_areainfo()->set_areaid(0);
   m_dtBuff = std::make_unique<game::DTBuff>(m_table.buff());
@@ -91,7 +94,7 @@ AdWorld::~AdWorld() {
   m_playerData.reset();
   m_backend.reset();
   m_analyticsMgr.reset();
-  game::AdForms::Set(nullptr);
+  formLayer.reset();
   app->Services().routines->StopEverything();
   game::GameEntry::Clear();
   game::Globe::Reset();
@@ -167,6 +170,31 @@ game::AdMgr::RewardCallback Verdicts::Callback() {
     values.push_back(success);
     frames.push_back(engine::Time::frameCount());
   };
+}
+
+}  // namespace adstest
+
+namespace adstest {
+
+void AdWorld::ShowMiddleForm(bool show) {
+  engine::UIManager& ui = *app->Services().ui;
+  formLayer->keepOpen = show;
+  if (show) {
+    game::UIExtension::OpenUIForm(ui, "UISettings");
+    ui.Update(0.0f, 0.0f);  // the open completes now, not in the next frame
+  } else if (engine::UIFormLogic* form = ui.GetUIForm("Assets/Res/UI/UISettings")) {
+    form->Close();
+  }
+}
+
+std::vector<std::pair<std::string, float>> AdWorld::Messages() const {
+  std::vector<std::pair<std::string, float>> out;
+  for (size_t i = 0; i < formLayer->opened.size(); ++i) {
+    if (formLayer->opened[i] != "show_msg") continue;
+    if (const auto* m = std::any_cast<game::show_msg_userdata>(&formLayer->userData[i]))
+      out.emplace_back(m->msg, m->durtion);
+  }
+  return out;
 }
 
 }  // namespace adstest

@@ -16,8 +16,8 @@
 #include "engine/app/Application.h"
 #include "engine/host/DesktopHost.h"
 #include "game/ads/AdMgr.h"
-#include "game/ads/IAdForms.h"
 #include "game/ads/InterstitialAdMgr.h"
+#include "support/FormLayer.h"
 #include "support/TempDir.h"
 
 namespace game {
@@ -33,22 +33,6 @@ namespace adstest {
 // Frames of a quarter second: sums of it are exact in float, so due times can be compared
 // exactly.
 inline constexpr float kDt = 0.25f;
-
-// What the form layer is asked to do.
-class RecordingForms : public game::IAdForms {
- public:
-  bool middleShowing = false;
-  std::vector<std::string> opened;
-  std::vector<std::pair<std::string, float>> messages;
-
-  bool HasFormInGroup(std::string_view groupName) const override {
-    return middleShowing && groupName == "Middle";
-  }
-  void OpenUIForm(std::string_view formName) override { opened.emplace_back(formName); }
-  void ShowMsg(std::string_view text, float seconds) override {
-    messages.emplace_back(std::string(text), seconds);
-  }
-};
 
 // The ad provider of these tests: loads in half a second, ads last one second.
 engine::DesktopHost::Config QuickHost();
@@ -92,9 +76,16 @@ class AdWorld {
   int SettingInt(std::string_view key) const;
   bool MusicMuted() const;
 
+  // Opens a form in the "Middle" group and waits for it (true), or closes it (false).
+  void ShowMiddleForm(bool show);
+  // The toasts that opened: their text and seconds.
+  std::vector<std::pair<std::string, float>> Messages() const;
+
   testsupport::TempDir dir{"stackworks-ads"};
   std::unique_ptr<engine::Application> app;
-  RecordingForms forms;
+  std::unique_ptr<testsupport::FormLayer> formLayer;
+  // What opened, in order (every form is dismissed at once).
+  const testsupport::FormLayer& forms() const { return *formLayer; }
 
  private:
   ConfigPB::Table m_table;

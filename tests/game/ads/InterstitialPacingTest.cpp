@@ -9,9 +9,11 @@
 #include "engine/core/Time.h"
 #include "engine/framework/EventPool.h"
 #include "engine/framework/SettingStore.h"
+#include "engine/ui/UIManager.h"
 #include "game/ads/AdInterstitialCloseEvent.h"
 #include "game/backend/Globe.h"
 #include "game/procedure/GameEntry.h"
+#include "game/ui/UIExtension.h"
 
 namespace adstest {
 namespace {
@@ -97,7 +99,7 @@ TEST_P(InterstitialPacing, IntervalsCountUnsuppressedTimeFromThePreviousClose) {
   EXPECT_EQ(world.CallCount("showInterstitial"), 3);
   EXPECT_EQ(closeEvents, 3);
   EXPECT_EQ(world.SettingInt("AdInterstitialShowNum"), 3);
-  EXPECT_EQ(world.forms.opened, std::vector<std::string>{"ask_buy_noads"})
+  EXPECT_EQ(world.forms().opened, std::vector<std::string>{"ask_buy_noads"})
       << "the no-ads offer follows the first interstitial only";
   EXPECT_TRUE(world.app->Services().setting->GetBool("ShowUI_ask_buy_noads", false));
   const std::vector<std::string> shown(3, "AdClick::3:IS:ok:");
@@ -114,7 +116,32 @@ TEST(InterstitialPacingOffer, OfferShownInAnEarlierRunIsNotShownAgain) {
   PacingLog log;
   log.Watch(world, 20.0f, 2);
   ASSERT_EQ(log.endTimes.size(), 2u);
-  EXPECT_TRUE(world.forms.opened.empty());
+  EXPECT_TRUE(world.forms().opened.empty());
+}
+
+// The offer is stored as shown only when it really opened: here it is already open (the player
+// opened it from the HUD) when the first interstitial closes, so that close opens nothing and
+// the one-time offer stays due for the next close.
+TEST(InterstitialPacingOffer, OfferThatCouldNotOpenStaysDueForTheNextClose) {
+  AdWorld world;
+  game::InterstitialAdMgr& pacing = world.StartPacing(1, 1);
+  ASSERT_TRUE(world.RunUntil([&] { return pacing.isPlaying; }, 10.0f));
+  world.formLayer->keepOpen = true;
+  engine::UIManager& ui = *world.app->Services().ui;
+  ASSERT_TRUE(game::UIExtension::OpenUIForm(ui, "ask_buy_noads"));
+  ASSERT_TRUE(world.RunUntil([&] { return !pacing.isPlaying; }, 10.0f));
+  world.RunSeconds(0.5f);
+  EXPECT_FALSE(world.app->Services().setting->GetBool("ShowUI_ask_buy_noads", false))
+      << "nothing opened at the close, so nothing is stored";
+  EXPECT_EQ(world.forms().opened, std::vector<std::string>{"ask_buy_noads"}) << "the HUD's only";
+
+  ui.GetUIForm("Assets/Res/UI/ask_buy_noads")->Close();
+  world.formLayer->keepOpen = false;
+  PacingLog log;
+  log.Watch(world, 20.0f, 1);
+  world.RunSeconds(0.5f);
+  EXPECT_EQ(world.forms().opened, (std::vector<std::string>{"ask_buy_noads", "ask_buy_noads"}));
+  EXPECT_TRUE(world.app->Services().setting->GetBool("ShowUI_ask_buy_noads", false));
 }
 
 // Holds that freeze the timer without resetting it.
@@ -128,7 +155,7 @@ void PrintTo(const HoldCase& c, std::ostream* os) {
 }
 
 const HoldCase kHoldCases[] = {
-    {"FormInTheMiddleGroup", [](AdWorld& w, bool on) { w.forms.middleShowing = on; }},
+    {"FormInTheMiddleGroup", [](AdWorld& w, bool on) { w.ShowMiddleForm(on); }},
     {"StandingOnAnUnlockPoint", [](AdWorld& w, bool on) { w.Pacing().isMapUnlockUI_ing(on); }},
     {"NoAdsEntitlement", [](AdWorld& w, bool on) { w.SetNoAds(on); }},
     {"AdsSkipped", [](AdWorld& w, bool on) { w.Ads().IsSkipAd = on; }},
@@ -199,7 +226,7 @@ TEST(InterstitialFailure, FailedShowEndsThePlayWithoutTheOffer) {
   EXPECT_EQ(log.dueTimes[1], DueAfter(log.endTimes[0], 2));
   EXPECT_FALSE(pacing.isPlaying);
   EXPECT_FALSE(world.MusicMuted());
-  EXPECT_TRUE(world.forms.opened.empty()) << "no interstitial was seen";
+  EXPECT_TRUE(world.forms().opened.empty()) << "no interstitial was seen";
   EXPECT_EQ(world.SettingInt("AdInterstitialShowNum"), 0);
   EXPECT_EQ(world.CallCount("loadInterstitial"), 1);
   const std::vector<std::string> failed(2, "AdClick::3:IS:failed:Simulated show failure");
@@ -220,7 +247,7 @@ TEST(InterstitialLifetime, UnInitWhileAnAdPlaysUnmutesAndIgnoresItsClose) {
   next.Init();
   world.RunSeconds(2.0f);
   EXPECT_EQ(world.CallCount("showInterstitial"), 1);
-  EXPECT_TRUE(world.forms.opened.empty());
+  EXPECT_TRUE(world.forms().opened.empty());
   EXPECT_FALSE(world.MusicMuted());
   next.UnInit();
 }

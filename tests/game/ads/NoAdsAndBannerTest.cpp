@@ -57,7 +57,7 @@ TEST_P(NoAds, EveryRequestSucceedsAtOnceAndNothingReachesTheHost) {
   }
   EXPECT_EQ(world.CallCount("loadReward"), c.rewardLoads);
   EXPECT_TRUE(world.AdReports().empty());
-  EXPECT_TRUE(world.forms.opened.empty());
+  EXPECT_TRUE(world.forms().opened.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ads, NoAds, ::testing::ValuesIn(kNoAdsCases),

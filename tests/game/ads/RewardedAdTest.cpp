@@ -103,9 +103,10 @@ TEST(RewardedAd, ShowFailureShowsTheToastWithTheHostsError) {
   Verdicts verdicts;
   world.Ads().PlayAdReward("Shop", verdicts.Callback());
   world.RunSeconds(1.0f);
-  ASSERT_EQ(world.forms.messages.size(), 1u);
-  EXPECT_EQ(world.forms.messages[0].first, "advertisement is not ready yet.no fill");
-  EXPECT_EQ(world.forms.messages[0].second, 2.0f);
+  const auto messages = world.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].first, "advertisement is not ready yet.no fill");
+  EXPECT_EQ(messages[0].second, 2.0f);
   EXPECT_EQ(verdicts.values, std::vector<bool>{false});
 }
 

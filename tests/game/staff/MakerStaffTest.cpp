@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <any>
+
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -27,7 +29,7 @@
 #include "game/staff/MakerStaffStartBelazyEvent.h"
 #include "game/staff/MakerStaffStopBelazyEvent.h"
 #include "game/staff/MakerStaffTrigger.h"
-#include "game/staff/StaffForms.h"
+#include "support/FormLayer.h"
 
 namespace stafftest {
 namespace {
@@ -68,8 +70,6 @@ class EventLog {
 
 class MakerStaffTest : public ::testing::Test {
  protected:
-  void TearDown() override { game::StaffForms::SetOpener(nullptr); }
-
   bool Shown(game::MakerStaffEntityLogic& staff, const char* child) {
     engine::GameObject* object = world.Child(staff, child);
     return object && object->activeSelf();
@@ -297,11 +297,7 @@ TEST_P(MakerStaffAskTest, LockRestOfferFollowsTheAskCount) {
   const AskCase& c = GetParam();
   world.unlock().UnlockArea(0, true);
   for (int i = 0; i < c.askCount; ++i) world.unlock().AddLockRestAskCount(0);
-  std::vector<int> offered;
-  game::StaffForms::SetOpener([&offered](std::string_view form, int area) {
-    EXPECT_EQ(form, "event_lock_play");
-    offered.push_back(area);
-  });
+  testsupport::FormLayer forms(world.app());
   // Dozing where it stands (no agent): each wake-up counts as seated.
   game::MakerStaffEntityLogic& staff = world.ShowStaff({0, -1.0f, 0.2f, false});
   constexpr int kWakes = 60;
@@ -316,6 +312,12 @@ TEST_P(MakerStaffAskTest, LockRestOfferFollowsTheAskCount) {
     engine::Random::InitState(seed);
     staff.StopBelazy();
     if (i == 0) askAfterFirst = world.unlock().GetLockRestAskCount(0);
+  }
+  world.RunFrames(1);  // the last offer's open completes
+  std::vector<int> offered;
+  for (size_t i = 0; i < forms.opened.size(); ++i) {
+    EXPECT_EQ(forms.opened[i], "event_lock_play");
+    offered.push_back(std::any_cast<int>(forms.userData[i]));
   }
   EXPECT_EQ(static_cast<int>(offered.size()), expected);
   EXPECT_GT(expected, 0);

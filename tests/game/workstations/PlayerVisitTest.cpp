@@ -2,6 +2,8 @@
 // test world (its tables, scene and shown character) is reused as it stands.
 #include "../player/PlayerWorld.cpp"
 
+#include <any>
+
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
@@ -15,6 +17,7 @@
 #include "game/player/GamePlayMgr.h"
 #include "game/player/PlayerEntityLogic.h"
 #include "game/playerdata/NormalDataMgr.h"
+#include "support/FormLayer.h"
 
 namespace {
 
@@ -75,11 +78,15 @@ TEST(PlayerVisitTest, TrolleyCollectsOncePerVisitWithTheNoAdsEntitlement) {
 TEST(PlayerVisitTest, VendingUpgradePointOpensItsFormOncePerVisit) {
   playertest::PlayerWorld world;
   world.ShowPlayer();
-  std::vector<int> opened;
-  game::VendingTrigger::SetFormOpener([&](std::string_view form, int area) {
-    EXPECT_EQ(form, "VendingUpgrade");
-    opened.push_back(area);
-  });
+  testsupport::FormLayer forms(world.app());
+  const auto opened = [&forms] {
+    std::vector<int> areas;
+    for (size_t i = 0; i < forms.opened.size(); ++i) {
+      EXPECT_EQ(forms.opened[i], "VendingUpgrade");
+      areas.push_back(std::any_cast<int>(forms.userData[i]));
+    }
+    return areas;
+  };
   engine::GameObject* point =
       game::GameEntry::Scene().PersistentScene().CreateGameObject("BuffTrigger");
   MakeVolume(point->transform(), engine::Vector3(0.0f, 1.0f, 2.0f));
@@ -90,7 +97,7 @@ TEST(PlayerVisitTest, VendingUpgradePointOpensItsFormOncePerVisit) {
   point->SetActive(true);
 
   world.RunSeconds(1.5);
-  EXPECT_EQ(opened, (std::vector<int>{1})) << "staying on does not open it again";
+  EXPECT_EQ(opened(), (std::vector<int>{1})) << "staying on does not open it again";
   auto walk = [&](engine::Vector2 dir, int frames) {
     for (int i = 0; i < frames; ++i) {
       world.gamePlay().RefreshPlayerMoveDir(dir);
@@ -102,8 +109,7 @@ TEST(PlayerVisitTest, VendingUpgradePointOpensItsFormOncePerVisit) {
   EXPECT_FLOAT_EQ(trigger->currTime, 0.0f);
   walk(engine::Vector2(-1.0f, 0.0f), 60);
   world.RunSeconds(1.0);
-  EXPECT_EQ(opened, (std::vector<int>{1, 1}));
-  game::VendingTrigger::SetFormOpener(nullptr);
+  EXPECT_EQ(opened(), (std::vector<int>{1, 1}));
 }
 
 TEST(PlayerVisitTest, PlayerStandingAtAMachineCollectsAtItsOwnCadence) {

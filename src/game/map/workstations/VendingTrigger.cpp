@@ -2,12 +2,14 @@
 
 #include <string>
 
-#include "engine/core/Log.h"
+#include "engine/ui/UIManager.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
 #include "game/player/PlayerEntityLogic.h"
+#include "game/procedure/GameEntry.h"
+#include "game/ui/UIExtension.h"
 
 namespace game {
 
@@ -30,12 +32,8 @@ void VendingTrigger::OnTriggerStay(engine::Collider* other) {
   currTime += engine::Time::fixedDeltaTime();
   SetFill(totalTime > 0.0f ? currTime / totalTime : 1.0f);
   if (currTime < totalTime) return;
-  if (s_formOpener) {
-    s_formOpener(kFormName, areaIndex);
-  } else {
-    engine::Log::Warning("VendingTrigger: no form opener for {0} (area {1})",
-                         std::string(kFormName), areaIndex);
-  }
+  if (engine::UIManager* ui = GameEntry::Services().ui)
+    UIExtension::OpenUIForm(*ui, kFormName, areaIndex);
 }
 
 void VendingTrigger::OnTriggerExit(engine::Collider* other) {

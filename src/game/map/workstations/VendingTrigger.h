@@ -1,8 +1,6 @@
 #pragma once
 
-#include <functional>
 #include <string_view>
-#include <utility>
 
 #include "engine/scene/Component.h"
 #include "engine/scene/ObjectRef.h"
@@ -18,9 +16,6 @@ namespace game {
 class VendingTrigger : public engine::Component {
  public:
   static constexpr std::string_view kFormName = "VendingUpgrade";
-  // How the form is opened (form name, area index as user data); the UI layer sets it.
-  using FormOpener = std::function<void(std::string_view formName, int areaIndex)>;
-  static void SetFormOpener(FormOpener opener) { s_formOpener = std::move(opener); }
 
   int areaIndex = 0;
   float totalTime = 1.0f;
@@ -34,7 +29,6 @@ class VendingTrigger : public engine::Component {
 
  private:
   void SetFill(float amount);
-  static inline FormOpener s_formOpener;
 };
 
 }  // namespace game

@@ -1,0 +1,57 @@
+-- UIMain: the HUD over the workshop. It decides:
+--  * the gold label counts up (or down) to the player's gold within COUNT_SECONDS, in the short
+--    money format, so a payout is seen arriving rather than jumping;
+--  * the settings and map buttons open their forms; the no-ads button opens the offer and is
+--    hidden once the player owns no-ads;
+--  * the stick moves the character through the play manager and shows only while the player
+--    keeps it on in the settings.
+local COUNT_SECONDS = 0.4
+local shown = 0
+local from = 0
+local target = 0
+local elapsed = COUNT_SECONDS
+
+local function gold()
+  local player = PlayerDataMgr.Instance
+  return player and player.NormalDataMgr:GetGold() or 0
+end
+
+local function show(value)
+  shown = value
+  txtGold.text = DTLocalization.FormatMoney(math.floor(value + 0.5))
+end
+
+function init()
+  self:AddClick(btnSettings, function() UIExtension.OpenUIForm("UISettings") end)
+  self:AddClick(btnMap, function() UIExtension.OpenUIForm("UIMap") end)
+  self:AddClick(btnNoAds, function() UIExtension.OpenUIForm("ask_buy_noads") end)
+  if joystick then self:BindJoyStick(joystick) end
+end
+
+function onOpen()
+  target = gold()
+  from = target
+  elapsed = COUNT_SECONDS
+  show(target)
+end
+
+function update()
+  local now = gold()
+  if now ~= target then
+    from = shown
+    target = now
+    elapsed = 0
+  end
+  if elapsed < COUNT_SECONDS then
+    elapsed = elapsed + Time.unscaledDeltaTime
+    local t = math.min(elapsed / COUNT_SECONDS, 1)
+    show(from + (target - from) * t)
+  elseif shown ~= target then
+    show(target)
+  end
+  local player = PlayerDataMgr.Instance
+  if player then
+    btnNoAds.gameObject:SetActive(not player.NormalDataMgr.IsNoAds)
+    joystickArea:SetActive(player.NormalDataMgr.IsShowJoyStick)
+  end
+end

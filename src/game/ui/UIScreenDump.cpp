@@ -1,0 +1,103 @@
+#include "game/ui/UIScreenDump.h"
+
+#include <fstream>
+#include <vector>
+
+#include "engine/core/Screen.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UIFormLogic.h"
+#include "engine/ui/UIGroup.h"
+#include "engine/ui/UILayout.h"
+#include "engine/ui/UIManager.h"
+
+namespace game {
+namespace {
+
+nlohmann::json RectJson(const engine::Rect& r) {
+  return {r.min.x, r.min.y, r.size.x, r.size.y};
+}
+
+// The form's name: the last part of its asset path.
+std::string FormName(const std::string& asset) {
+  const size_t slash = asset.find_last_of('/');
+  return slash == std::string::npos ? asset : asset.substr(slash + 1);
+}
+
+bool Visible(const engine::GameObject& object, const engine::Graphic* graphic) {
+  if (!object.activeInHierarchy()) return false;
+  if (graphic != nullptr && !graphic->enabled()) return false;
+  return engine::CanvasGroup::EffectiveAlpha(object) > 0.0f;
+}
+
+void AddWidgets(const engine::GameObject& object, const std::string& path, bool isRoot,
+                nlohmann::json& out) {
+  if (!object.activeInHierarchy()) return;
+  const auto* rect = object.GetComponent<engine::RectTransform>();
+  const auto* text = object.GetComponent<engine::Text>();
+  const auto* image = object.GetComponent<engine::Image>();
+  const auto* button = object.GetComponent<engine::Button>();
+  const auto* toggle = object.GetComponent<engine::Toggle>();
+  const engine::Graphic* graphic = text != nullptr ? static_cast<const engine::Graphic*>(text)
+                                                   : static_cast<const engine::Graphic*>(image);
+  if (!isRoot && rect != nullptr && (graphic != nullptr || button || toggle) &&
+      Visible(object, graphic)) {
+    nlohmann::json w{{"name", object.name()},
+                     {"path", path},
+                     {"kind", toggle   ? "Toggle"
+                              : button ? "Button"
+                              : text   ? "Text"
+                                       : "Image"},
+                     {"rect", RectJson(rect->worldRect())},
+                     {"screenRect", RectJson(rect->screenRect())}};
+    if (text != nullptr) w["text"] = text->text();
+    if (button != nullptr) w["interactable"] = button->IsInteractable();
+    if (toggle != nullptr) {
+      w["interactable"] = toggle->IsInteractable();
+      w["isOn"] = toggle->isOn();
+    }
+    if (image != nullptr && image->type == engine::Image::Type::Filled)
+      w["fill"] = image->fillAmount();
+    out.push_back(std::move(w));
+  }
+  for (int i = 0; i < object.childCount(); ++i) {
+    const engine::GameObject* child = object.GetChild(i);
+    AddWidgets(*child, path + "/" + child->name(), false, out);
+  }
+}
+
+}  // namespace
+
+nlohmann::json UIScreenDump::Capture(const engine::UIManager& ui) {
+  engine::UILayout::RebuildAll();
+  nlohmann::json forms = nlohmann::json::array();
+  std::vector<engine::UIFormLogic*> open;
+  ui.GetAllLoadedUIForms(open);
+  for (const engine::UIFormLogic* form : open) {
+    nlohmann::json widgets = nlohmann::json::array();
+    AddWidgets(*form->gameObject(), FormName(form->UIFormAssetName()), true, widgets);
+    forms.push_back({{"name", FormName(form->UIFormAssetName())},
+                     {"asset", form->UIFormAssetName()},
+                     {"group", form->GetUIGroup() ? form->GetUIGroup()->Name() : ""},
+                     {"serialId", form->SerialId()},
+                     {"widgets", std::move(widgets)}});
+  }
+  return {{"screen", {engine::Screen::width(), engine::Screen::height()}},
+          {"forms", std::move(forms)}};
+}
+
+bool UIScreenDump::Write(const engine::UIManager& ui, const std::filesystem::path& file,
+                         std::string* error) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (out) out << Capture(ui).dump(1) << "\n";
+  if (out) return true;
+  if (error) *error = "cannot write the UI dump " + file.string();
+  return false;
+}
+
+}  // namespace game

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+class UIManager;
+}
+
+namespace game {
+
+// What a player would see of the UI right now: every open form (name, asset, group, serial id)
+// with its visible widgets, top form last, as JSON:
+//   {"screen": [w, h], "forms": [{"name": "UIMain", "asset": "...", "group": "Bottom",
+//     "serialId": 3, "widgets": [{"name": "Settings", "path": "UIMain/Settings",
+//       "kind": "Button", "rect": [x, y, w, h], "screenRect": [x, y, w, h],
+//       "text": "...", "interactable": true, "fill": 0.5}, ...]}]}
+// "rect" is in canvas units (origin at the canvas's lower left, y up), "screenRect" in screen
+// pixels; "text" comes with texts, "interactable" with buttons and toggles, "fill" with filled
+// images. A widget is visible when its object is active, its graphic enabled and not fully
+// faded by the canvas groups above it. The layout is computed for the current screen first.
+class UIScreenDump {
+ public:
+  static nlohmann::json Capture(const engine::UIManager& ui);
+  // Writes Capture as indented JSON; false (with `error`) when the file cannot be written.
+  static bool Write(const engine::UIManager& ui, const std::filesystem::path& file,
+                    std::string* error);
+};
+
+}  // namespace game
