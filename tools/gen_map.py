@@ -510,6 +510,36 @@ def build_map():
     ])
 
 
+# --- the main camera's views (CameraFollow on the scene's "camera" root) ---
+# The normal view sits behind and above the character, looking north along +z. A desk's view
+# swings round to the walkway north of the station and looks back south at the desk and the
+# character together; the boss's dialogue comes in closer from behind.
+NOR, CEO_DIALOG = 0, 7
+CAMERA_NORMAL = ([0, 16, -14], [50, 0, 0])
+CAMERA_HR = ([-0.8, 7, 6.5], [43, 180, 0])  # the hiring desk stands 1.6 west of its trigger
+CAMERA_MANAGER = ([0, 6.5, 5.5], [40, 180, 0])  # the desk stands 1.9 south of its trigger
+CAMERA_CEO = ([0, 9, -8], [45, 0, 0])
+CAMERA_VIEW_SECONDS = 0.6
+CAMERA_VIEW_EASE = "InOutQuad"
+
+
+def camera_follow():
+    views = [(NOR, CAMERA_NORMAL)]
+    for a in range(AREAS):  # Area<a>Hr = 2a + 1, Area<a>Manger = 2a + 2
+        views += [(2 * a + 1, CAMERA_HR), (2 * a + 2, CAMERA_MANAGER)]
+    views.append((CEO_DIALOG, CAMERA_CEO))
+    return {"type": "CameraFollow", "durationTime": CAMERA_VIEW_SECONDS, "Ease": CAMERA_VIEW_EASE,
+            "listSpecialCameraInfo": [{"infoType": t, "offsetPos": off, "rot": rot}
+                                      for t, (off, rot) in views]}
+
+
+def place_camera_follow(scene):
+    camera = next(o for o in scene["objects"] if o.get("id") == "camera")
+    comps = [c for c in camera.get("components", []) if c.get("type") != "CameraFollow"]
+    comps.append(camera_follow())
+    camera["components"] = comps
+
+
 def write_json(path, data, compact_rows=False):
     with open(path, "w", encoding="utf-8") as f:
         if compact_rows:
@@ -550,6 +580,7 @@ def main():
         scene = json.load(f)
     scene["objects"] = [o for o in scene["objects"] if o.get("name") != "Map"]
     scene["objects"].append(build_map())
+    place_camera_follow(scene)
     write_json(scene_path, scene)
     write_json(os.path.join(CONTENT, "DataTable", "AreaPos.json"),
                {"AreaPos": [p.row for p in POSITIONS]}, compact_rows=True)

@@ -1,8 +1,10 @@
 #include "engine/app/Application.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/app/EngineComponents.h"
+#include "engine/audio/AudioBackendFactory.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
@@ -11,9 +13,9 @@
 #include "engine/framework/DeviceDatabase.h"
 #include "engine/framework/EntityManager.h"
 #include "engine/framework/EventPool.h"
+#include "engine/framework/IAudioBackend.h"
 #include "engine/framework/KeyValueStore.h"
 #include "engine/framework/LoadSceneSuccessEventArgs.h"
-#include "engine/framework/NullAudioBackend.h"
 #include "engine/framework/ProcedureManager.h"
 #include "engine/framework/ResourceManager.h"
 #include "engine/framework/Routines.h"
@@ -42,7 +44,7 @@ struct Application::Pieces {
   std::unique_ptr<SettingStore> settings;
   std::unique_ptr<EventPool> events;
   std::unique_ptr<ResourceManager> resources;
-  std::unique_ptr<NullAudioBackend> audio;
+  std::unique_ptr<IAudioBackend> audio;
   std::unique_ptr<SoundManager> sound;
   std::unique_ptr<Routines> routines;
   std::unique_ptr<TweenManager> tweens;
@@ -77,7 +79,10 @@ Application::Application(ApplicationOptions options) : m_options(std::move(optio
   p.settings = std::make_unique<SettingStore>(*m_database);
   p.events = std::make_unique<EventPool>();
   p.resources = std::make_unique<ResourceManager>();
-  p.audio = std::make_unique<NullAudioBackend>();
+  // A window plays through the mixer unless a switch says otherwise; headless runs stay silent.
+  p.audio = AudioBackendFactory::Create(AudioBackendFactory::Choose(
+      m_options.audio, std::getenv(AudioBackendFactory::kEnvironmentVariable),
+      p.settings->GetString(AudioBackendFactory::kSettingKey), !m_options.headless));
   p.sound = std::make_unique<SoundManager>(*p.resources, *p.audio);
   // Two music agents, so that a new track can fade in while the old one fades out.
   p.sound->AddSoundGroup("Music", false, false, 1.0f, 2);

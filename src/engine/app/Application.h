@@ -9,6 +9,7 @@
 
 #include "engine/app/EngineServices.h"
 #include "engine/app/FrameStep.h"
+#include "engine/audio/AudioBackendFactory.h"
 
 namespace engine {
 
@@ -29,6 +30,8 @@ struct ApplicationOptions {
   // The key-value store's commits (the save record each second) run on a thread of their own,
   // so a frame that saves never waits for SQLite's sync.
   bool backgroundSaves = true;
+  // The audio output; Auto follows AudioBackendFactory's switches (the mixer in a window).
+  AudioOutput audio = AudioOutput::Auto;
 };
 
 // Owns the engine's framework pieces and runs the frame. Frame(dt) runs the steps of

@@ -13,6 +13,7 @@
 #include "game/analytics/AnalyticsMgr.h"
 #include "game/backend/Globe.h"
 #include "game/backend/ZebSDKMgr.h"
+#include "game/camera/CameraComponents.h"
 #include "game/datatable/DataTableComponent.h"
 #include "game/datatable/WorldTextLocalization.h"
 #include "game/lua/LuaComponent.h"
@@ -100,6 +101,7 @@ void GameLauncher::RegisterGameComponentTypes() {
   RegisterLocalizationComponents(engine::ComponentRegistry::Default());
   RegisterPlayerComponents();
   RegisterUIFormComponents();
+  RegisterCameraComponents();
 }
 
 std::optional<engine::Language> GameLauncher::ParseLanguageText(std::string_view text) {

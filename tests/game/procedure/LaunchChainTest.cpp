@@ -27,6 +27,7 @@
 #include "engine/scene/Scene.h"
 #include "game/backend/ClientConfig.h"
 #include "game/backend/Globe.h"
+#include "game/camera/CameraFollow.h"
 #include "game/map/MapEntityMgr.h"
 #include "game/map/MapEntityRoot.h"
 #include "game/map/MapUnLockUiBev.h"
@@ -293,5 +294,35 @@ TEST(LaunchChainTest, FreshSaveBuildsTheMapAndShowsThePlayerAtItsBornPosition) {
   engine::Scene& persistent = game::GameEntry::Scene().PersistentScene();
   EXPECT_TRUE(run.RunUntil(
       [&] { return persistent.Find(game::ProcedureLaunch::kSplashInstanceName) == nullptr; }, 120));
+  EXPECT_EQ(run.GameErrors(), std::vector<std::string>{});
+}
+
+// In the shipped game the main camera shows the character from the normal view as soon as it
+// appears, and after a walk it settles at the same offset again.
+TEST(LaunchChainTest, TheMainCameraFollowsTheCharacterInTheShippedGame) {
+  LocalService service;
+  ASSERT_TRUE(service.Started()) << service.Output();
+  testsupport::TempDir dataDir("stackworks-launch");
+  GameRun run(dataDir.path(), service);
+  auto player = [] {
+    return game::GamePlayMgr::Instance() ? game::GamePlayMgr::Instance()->GetPlayerEntityLogic()
+                                         : nullptr;
+  };
+  ASSERT_TRUE(run.RunUntil([&] { return run.InGame() && player(); }));
+
+  game::CameraFollow* follow = game::CameraFollow::Instance();
+  ASSERT_NE(follow, nullptr);
+  EXPECT_EQ(follow->playerEL.get(), player());
+  EXPECT_EQ(engine::Camera::main(), follow->GetComponent<engine::Camera>());
+  const game::CameraOffsetInfo* normal = follow->FindInfo(game::InfoType::Nor);
+  ASSERT_NE(normal, nullptr);
+  auto offset = [&] { return follow->transform()->position() - player()->transform()->position(); };
+  EXPECT_LT(glm::length(offset() - normal->offsetPos), 1e-3f);
+
+  game::GamePlayMgr::Instance()->RefreshPlayerMoveDir(engine::Vector2(1.0f, 0.0f));
+  run.RunUntil([] { return false; }, 60);
+  EXPECT_GT(glm::length(offset() - normal->offsetPos), 0.01f) << "the camera lags a walk";
+  game::GamePlayMgr::Instance()->StopPlayerMove();
+  EXPECT_TRUE(run.RunUntil([&] { return glm::length(offset() - normal->offsetPos) < 0.01f; }, 900));
   EXPECT_EQ(run.GameErrors(), std::vector<std::string>{});
 }
