@@ -33,6 +33,14 @@ SLOT_X = [2.5, 7.0, 11.5, 16.0]
 
 MAT = "Assets/artres/Material/Map_{}.mat.json"
 BOX = "Assets/artres/Mesh/MapBox.obj"
+# Station shapes made by tools/gen_meshes.py (unit-box sized, so bodies keep their scales);
+# materials without an entry stay boxes.
+MESH = "Assets/artres/Mesh/{}.obj"
+SHAPES = {
+    "Machine": "Machine", "AdvMachine": "AdvMachine", "Handler": "Desk", "Rest": "Sofa",
+    "Hr": "OfficeDesk", "StaffPos": "OfficeDesk", "Manager": "OfficeDesk", "Vending": "Vending",
+    "Coffee": "Coffee", "Sign": "Sign", "Trolley": "Trolley", "Pad": "FloorRing",
+}
 
 COLOURS = {
     "Machine": [0.22, 0.46, 0.86], "AdvMachine": [0.55, 0.30, 0.85], "Handler": [0.93, 0.55, 0.18],
@@ -78,7 +86,8 @@ def obj(oid, name, pos=None, rot=None, scale=None, comps=None, children=None, ac
 
 
 def box_renderer(mat):
-    return {"type": "MeshRenderer", "mesh": BOX, "materials": [MAT.format(mat)]}
+    mesh = MESH.format(SHAPES[mat]) if mat in SHAPES else BOX
+    return {"type": "MeshRenderer", "mesh": mesh, "materials": [MAT.format(mat)]}
 
 
 def trigger(size, center=(0, 0.5, 0)):

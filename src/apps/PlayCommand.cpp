@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "apps/CliChecks.h"
+#include "apps/window/WindowGame.h"
 #include "apps/Commands.h"
 #include "engine/app/Application.h"
 #include "engine/app/HeadlessDriver.h"
@@ -36,6 +37,10 @@ struct PlayOptions {
   std::string language;
   std::string performanceLevel;
   std::string screen;
+  std::string window;
+  std::string screenshot;
+  bool secondsGiven = false;
+  bool dtGiven = false;
 };
 
 std::string RunLength(const PlayOptions& o) {
@@ -77,11 +82,46 @@ game::GameLaunchOptions LaunchOptions(const PlayOptions& o) {
   return launch;
 }
 
-int RunPlay(const PlayOptions& o) {
-  if (!o.headless) {
-    std::cerr << "stackworks play: the window is not built yet; run with --headless\n";
+// The game in a window, until the window closes (or for the frames asked for).
+int RunWindow(const PlayOptions& o) {
+  const auto dataDirLock = LockDataDir(o.dataDir, "play");
+  if (!dataDirLock) return kDataDirInUseExit;
+  WindowGameOptions options;
+  if (!o.window.empty()) {
+    const auto size = engine::Screen::ParseSize(o.window);
+    options.window.width = size->width;
+    options.window.height = size->height;
+  }
+  // A screenshot run draws as fast as it can, at a fixed frame time, so it repeats exactly.
+  const bool screenshot = !o.screenshot.empty();
+  options.window.vsync = !screenshot;
+  options.dataDir = o.dataDir;
+  options.contentRoot = o.contentDir;
+  options.seed = o.seed;
+  options.launch = LaunchOptions(o);
+  std::unique_ptr<WindowGame> game;
+  try {
+    game = std::make_unique<WindowGame>(std::move(options));
+  } catch (const game::ClientConfigError& e) {
+    std::cerr << "stackworks play: " << e.what() << "\n";
+    return 2;
+  } catch (const std::runtime_error& e) {
+    std::cerr << "stackworks play: cannot open the window (" << e.what()
+              << "). Without a display, run it under a virtual one: xvfb-run -s \"-screen 0 "
+                 "1280x1024x24\" stackworks play, or play headless with --headless\n";
     return 2;
   }
+  const float fixedDt = screenshot || o.dtGiven ? o.dt : 0.0f;
+  int64_t frames = o.frames;
+  if (frames == 0 && (o.secondsGiven || screenshot))
+    frames = FramesToRun(o, fixedDt > 0.0f ? fixedDt : engine::HeadlessDriver::kDefaultDt);
+  std::cout << "Stackworks in a window: WASD or the arrows (or drag the joystick) to walk, Esc "
+               "for the settings, F11 full screen, F1 the debug panel\n";
+  return game->Run(frames, o.screenshot, fixedDt);
+}
+
+int RunPlay(const PlayOptions& o) {
+  if (!o.headless) return RunWindow(o);
   if (!o.screen.empty()) {
     const auto size = engine::Screen::ParseSize(o.screen);
     engine::Screen::SetResolution(size->width, size->height, true);
@@ -150,15 +190,17 @@ void AddPlayCommand(CLI::App& app) {
                    "Headless: write the open forms and their visible widgets to FILE at the end");
   play->add_flag("--fast", opts->fast, "Headless: run frames back to back instead of in real time");
   auto* seconds =
-      play->add_option("--seconds", opts->seconds, "Seconds of game time to run (headless)")
+      play->add_option("--seconds", opts->seconds,
+                       "Seconds of game time to run (the window: until closed)")
           ->check(NumberIn(kMinSeconds, kMaxSeconds));
-  play->add_option("--frames", opts->frames, "Frames to run (headless)")
+  play->add_option("--frames", opts->frames, "Frames to run (the window: until closed)")
       ->check(WholeNumberIn(1, kMaxFrames))
       ->excludes(seconds);
   play->add_option("--seed", opts->seed, "Random seed")
       ->check(WholeNumberIn(0, std::numeric_limits<uint64_t>::max()));
-  play->add_option("--dt", opts->dt, "Frame time in seconds (headless)")
-      ->check(NumberIn(kMinDt, kMaxDt));
+  auto* dt = play->add_option("--dt", opts->dt,
+                              "Frame time in seconds (the window: the real frame time)")
+                  ->check(NumberIn(kMinDt, kMaxDt));
   play->add_option("--data-dir", opts->dataDir, "Directory for device data")
       ->check(NotEmpty("data directory"));
   play->add_option("--content-dir", opts->contentDir, "Content root (default: the build's)")
@@ -172,7 +214,21 @@ void AddPlayCommand(CLI::App& app) {
   play->add_option("--screen", opts->screen,
                    "Screen size in pixels, WIDTHxHEIGHT (headless default 1080x2400)")
       ->check(CLI::Validator(CheckScreen, "WxH"));
-  play->callback([opts]() { CommandResult() = RunPlay(*opts); });
+  auto* window = play->add_option("--window", opts->window,
+                                  "Window size WIDTHxHEIGHT (default: the portrait reference "
+                                  "scaled to fit the desktop)")
+                      ->check(CLI::Validator(CheckScreen, "WxH"));
+  auto* screenshot =
+      play->add_option("--screenshot", opts->screenshot,
+                       "Write the last frame as a PNG (of --frames N, or of --seconds S, default 5)")
+          ->check(NotEmpty("screenshot file"));
+  window->excludes("--headless");
+  screenshot->excludes("--headless");
+  play->callback([opts, seconds, dt]() {
+    opts->secondsGiven = seconds->count() > 0;
+    opts->dtGiven = dt->count() > 0;
+    CommandResult() = RunPlay(*opts);
+  });
 }
 
 }  // namespace apps

@@ -100,6 +100,11 @@ TEST_F(CommandLineTest, RefusesBadValuesInOneLine) {
        "--frames: '-3' must be a whole number from 1 to"},
       {{"play", "--headless", "--seed", "-1", "--data-dir", data}, "--seed: '-1' must be"},
       {{"play", "--headless", "--data-dir", ""}, "--data-dir: must name a data directory"},
+      {{"play", "--window", "0x800", "--data-dir", data}, "--window: '0x800' must be WIDTHxHEIGHT"},
+      {{"play", "--window", "wide", "--data-dir", data}, "--window: 'wide' must be WIDTHxHEIGHT"},
+      {{"play", "--screenshot", "", "--data-dir", data}, "--screenshot: must name a screenshot"},
+      {{"play", "--headless", "--screenshot", "a.png", "--data-dir", data},
+       "--screenshot excludes --headless"},
       {{"save", "decode", "--data-dir", ""}, "--data-dir: must name a data directory"},
       {{"frobnicate"},
        "stackworks: unknown command 'frobnicate'; the commands are play, table, "

@@ -51,7 +51,7 @@ struct Application::Pieces {
   std::unique_ptr<HttpClient> http;
   std::unique_ptr<DesktopHost> host;
   std::unique_ptr<LocalAnalyticsSdk> analytics;
-  std::unique_ptr<NullRenderBackend> render;
+  std::unique_ptr<RenderBackend> render;
   std::unique_ptr<PhysicsSystem> physics;
   std::unique_ptr<NavSystem> nav;
   std::unique_ptr<SceneManager> scenes;
@@ -93,7 +93,8 @@ Application::Application(ApplicationOptions options) : m_options(std::move(optio
   p.host = std::make_unique<DesktopHost>(m_dataDir);
   p.analytics = std::make_unique<LocalAnalyticsSdk>(m_dataDir);
   // Headless runs draw into the null backend, which keeps what a frame drew for tests.
-  p.render = std::make_unique<NullRenderBackend>();
+  if (m_options.makeRenderBackend) p.render = m_options.makeRenderBackend();
+  if (!p.render) p.render = std::make_unique<NullRenderBackend>();
   RegisterEngineComponents(ComponentRegistry::Default());
   p.physics = std::make_unique<PhysicsSystem>();
   p.nav = std::make_unique<NavSystem>();

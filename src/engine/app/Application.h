@@ -17,6 +17,7 @@ class DeviceDatabase;
 class IAudioBackend;
 class DesktopHost;
 class LocalAnalyticsSdk;
+class RenderBackend;
 
 struct ApplicationOptions {
   // Device data (device.db, the log, JSON-lines files). Empty: Paths::DataDir().
@@ -32,6 +33,8 @@ struct ApplicationOptions {
   bool backgroundSaves = true;
   // The audio output; Auto follows AudioBackendFactory's switches (the mixer in a window).
   AudioOutput audio = AudioOutput::Auto;
+  // Makes the render backend (a window's GPU backend). Empty: the null backend.
+  std::function<std::unique_ptr<RenderBackend>()> makeRenderBackend;
 };
 
 // Owns the engine's framework pieces and runs the frame. Frame(dt) runs the steps of

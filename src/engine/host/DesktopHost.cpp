@@ -186,6 +186,10 @@ void DesktopHost::Advance(AdFormat& format, double dt) {
   if (format.state != State::Loading && format.state != State::Showing) return;
   format.timer -= dt;
   if (format.timer > 0.0) return;
+  if (format.state == State::Showing && m_config.closedByViewer) {
+    format.timer = 0.0;  // waits for CloseAd
+    return;
+  }
   if (format.state == State::Loading) {
     FinishLoad(format);
   } else {
@@ -198,6 +202,24 @@ void DesktopHost::OnUpdate(float unscaledDt) {
   m_clock += dt;
   Advance(m_rewarded, dt);
   Advance(m_interstitial, dt);
+}
+
+std::optional<DesktopHost::ShowingAd> DesktopHost::CurrentAd() const {
+  for (const AdFormat* f : {&m_rewarded, &m_interstitial}) {
+    if (f->state == State::Showing)
+      return ShowingAd{f == &m_rewarded, f->timer > 0.0 ? f->timer : 0.0};
+  }
+  return std::nullopt;
+}
+
+bool DesktopHost::CloseAd() {
+  for (AdFormat* f : {&m_rewarded, &m_interstitial}) {
+    if (f->state != State::Showing) continue;
+    if (f->timer > 0.0) return false;
+    FinishShow(*f);
+    return true;
+  }
+  return false;
 }
 
 void DesktopHost::Vibrate(const Args& args) {
@@ -214,6 +236,7 @@ void DesktopHost::Vibrate(const Args& args) {
   line["time"] = m_clock;
   line["milliseconds"] = milliseconds;
   m_vibrate.Append(DumpLine(line));  // fire and forget: a failure is only logged
+  ++m_pendingVibrations;
 }
 
 void DesktopHost::TrackerData(const Args& args) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/host/HostActivity.h"
@@ -38,6 +40,9 @@ class DesktopHost : public HostActivity {
     ShowOutcome rewardedOutcome = ShowOutcome::EarnedThenClosed;
     bool interstitialFailsToShow = false;
     std::string showError = "Simulated show failure";
+    // A window shows the ad to a viewer: the ad then ends only when the viewer closes it
+    // (CloseAd), once adSeconds have passed. Headless runs end it after adSeconds by itself.
+    bool closedByViewer = false;
     bool bannerLoads = true;
     std::string bannerError = "Simulated banner load failure";
   };
@@ -65,6 +70,18 @@ class DesktopHost : public HostActivity {
   bool IsRewardedLoaded() const { return m_rewarded.state == State::Loaded; }
   bool IsInterstitialReady() const { return m_interstitial.state == State::Loaded; }
   bool IsBannerShown() const { return m_bannerShown; }
+  // The ad on screen now, if any: whether it is the rewarded one, and the unscaled seconds
+  // left before it may be closed (0 once it may).
+  struct ShowingAd {
+    bool rewarded = false;
+    double secondsLeft = 0.0;
+  };
+  std::optional<ShowingAd> CurrentAd() const;
+  // The viewer closes the ad on screen; refused (false) while its countdown runs or when none
+  // shows. The ad's answers go out as when it ends by itself.
+  bool CloseAd();
+  // Vibrations asked for since the last call (the window shakes the screen for each).
+  int TakeVibrations() { return std::exchange(m_pendingVibrations, 0); }
   // Unscaled seconds this host has been updated for; the "time" of its JSON lines.
   double Clock() const { return m_clock; }
 
@@ -114,6 +131,7 @@ class DesktopHost : public HostActivity {
   AdFormat m_interstitial;
   bool m_bannerShown = false;
   double m_clock = 0.0;
+  int m_pendingVibrations = 0;
   std::vector<HostCall> m_calls;
   JsonLinesFile m_tracker;
   JsonLinesFile m_vibrate;

@@ -1,0 +1,187 @@
+#include "apps/window/WindowGame.h"
+
+#include <imgui.h>
+
+#include <chrono>
+#include <cmath>
+#include <iostream>
+
+#include "engine/app/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/host/DesktopHost.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UIFormLogic.h"
+#include "engine/ui/UIManager.h"
+#include "game/datatable/DataTableComponent.h"
+#include "game/datatable/UIFormCfgAsset.h"
+#include "game/procedure/GameEntry.h"
+#include "render_gl/GlRenderBackend.h"
+#include "render_gl/UiDrawer.h"
+
+namespace apps {
+namespace {
+
+constexpr const char* kSettingsForm = "UISettings";
+constexpr float kShakeSeconds = 0.25f;
+constexpr float kShakePixels = 8.0f;
+
+}  // namespace
+
+std::vector<std::filesystem::path> WindowGame::DefaultFonts() {
+  return {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+}
+
+WindowGame::WindowGame(WindowGameOptions options) {
+  if (options.window.fonts.empty()) options.window.fonts = DefaultFonts();
+  m_window = std::make_unique<engine::GlWindow>(options.window);
+  engine::ApplicationOptions app;
+  app.dataDir = options.dataDir;
+  app.contentRoot = options.contentRoot;
+  app.seed = options.seed;
+  app.headless = false;
+  app.makeRenderBackend = [this]() {
+    auto backend = std::make_unique<engine::GlRenderBackend>();
+    m_backend = backend.get();
+    return backend;
+  };
+  m_app = std::make_unique<engine::Application>(app);
+  m_app->Desktop().config().closedByViewer = true;
+  SyncScreen();
+  m_launcher = std::make_unique<game::GameLauncher>(*m_app, options.launch);
+}
+
+WindowGame::~WindowGame() {
+  m_launcher.reset();
+  m_app.reset();
+  m_window.reset();
+}
+
+bool WindowGame::Running() const {
+  return !m_closed && !m_app->IsQuitting() && m_launcher->StartupError().empty();
+}
+
+void WindowGame::Close() {
+  if (m_closed) return;
+  m_closed = true;
+  m_app->Quit();
+}
+
+void WindowGame::ToggleSettings() {
+  engine::UIManager* ui = m_app->Services().ui;
+  const game::DataTableComponent* tables = game::GameEntry::DataTable();
+  const game::UIFormCfgAsset* forms = tables ? tables->UIFormCfgAsset() : nullptr;
+  const game::UIFormCfg* cfg = forms ? forms->Find(kSettingsForm) : nullptr;
+  if (!ui || !cfg) {
+    engine::Log::Warning("window: no form table yet, so the settings cannot open");
+    return;
+  }
+  if (engine::UIFormLogic* open = ui->GetUIForm(cfg->AssetPath)) {
+    ui->CloseUIForm(open);
+    return;
+  }
+  if (ui->IsLoadingUIForm(cfg->AssetPath)) return;
+  ui->OpenUIForm(cfg->AssetPath, cfg->UIGroupName, 0, cfg->PauseCoveredUIForm);
+}
+
+void WindowGame::SyncScreen() {
+  const int w = m_window->drawableWidth();
+  const int h = m_window->drawableHeight();
+  if (w <= 0 || h <= 0) return;
+  if (engine::Screen::width() != w || engine::Screen::height() != h ||
+      engine::Screen::fullScreen() != m_window->fullScreen())
+    engine::Screen::SetResolution(w, h, m_window->fullScreen());
+  for (engine::Camera* camera : engine::Camera::allCameras()) camera->SetPixelSize(w, h);
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(m_window->sdlWindow(), &ww, &wh);
+  m_input.SetScreen(ww, wh, w, h);
+  if (m_backend) m_backend->SetViewport(w, h);
+}
+
+void WindowGame::HandleEvents() {
+  const bool pointerTaken = ImGui::GetIO().WantCaptureMouse || m_adShowing;
+  m_window->PollEvents([this, pointerTaken](const SDL_Event& e) {
+    switch (m_input.Handle(e, pointerTaken)) {
+      case WindowInput::Action::Quit:
+        Close();
+        break;
+      case WindowInput::Action::ToggleFullScreen:
+        m_window->ToggleFullScreen();
+        break;
+      case WindowInput::Action::ToggleGm:
+        m_gm.visible = !m_gm.visible;
+        break;
+      case WindowInput::Action::OpenSettings:
+        ToggleSettings();
+        break;
+      case WindowInput::Action::None:
+        break;
+    }
+  });
+  if (!m_closed) m_input.ApplyStick();
+}
+
+void WindowGame::DrawUi(float frameSeconds) {
+  m_window->BeginUi();
+  const ImGuiIO& io = ImGui::GetIO();
+  engine::UiDrawer::Target target;
+  target.list = ImGui::GetBackgroundDrawList();
+  target.font = m_window->font();
+  target.fontBasePixels = m_window->fontPixels();
+  const int h = m_window->drawableHeight();
+  target.pixelsToUi = h > 0 ? io.DisplaySize.y / static_cast<float>(h) : 1.0f;
+  target.screenHeight = h;
+  target.camera = engine::Camera::main();
+  m_uiDrawn = engine::UiDrawer::Draw(target);
+  m_gm.Draw(*m_backend, frameSeconds);
+  m_adShowing = AdOverlay::Draw(m_app->Desktop(), io.DisplaySize.x, io.DisplaySize.y);
+  m_window->EndUi();
+}
+
+void WindowGame::Frame(float dt) {
+  SyncScreen();
+  HandleEvents();
+  if (m_closed) return;
+  SyncScreen();
+  // A vibration shakes the view briefly.
+  if (m_app->Desktop().TakeVibrations() > 0) m_shake = kShakeSeconds;
+  m_shake = std::max(0.0f, m_shake - dt);
+  const float wobble = m_shake > 0.0f ? kShakePixels * (m_shake / kShakeSeconds) : 0.0f;
+  m_backend->viewOffset =
+      engine::Vector2(wobble * std::sin(m_shake * 90.0f), wobble * std::cos(m_shake * 70.0f));
+  m_app->Frame(dt);
+  DrawUi(m_lastFrameSeconds);
+  ++m_frames;
+}
+
+void WindowGame::Present() {
+  m_window->Swap();
+}
+
+int WindowGame::Run(int64_t frames, const std::filesystem::path& screenshot, float fixedDt) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point last = Clock::now();
+  bool saved = screenshot.empty();
+  while (Running() && (frames <= 0 || m_frames < frames)) {
+    const Clock::time_point now = Clock::now();
+    const float real = std::chrono::duration<float>(now - last).count();
+    last = now;
+    m_lastFrameSeconds = real;
+    // A stall (a dragged window, a breakpoint) counts as a tenth of a second, not a jump.
+    const float dt = fixedDt > 0.0f ? fixedDt : std::clamp(real, 0.0001f, 0.1f);
+    Frame(dt);
+    if (m_closed) break;
+    if (!saved && frames > 0 && m_frames == frames) saved = m_window->SavePng(screenshot);
+    Present();
+  }
+  if (!screenshot.empty() && saved)
+    std::cout << "Screenshot of frame " << m_frames << " written to " << screenshot.string()
+              << "\n";
+  const std::string error = m_launcher->StartupError();
+  if (!m_closed) Close();
+  if (!error.empty()) std::cout << "Start-up stopped: " << error << "\n";
+  if (!saved) return 1;
+  return engine::Log::ErrorCount() > 0 ? 1 : 0;
+}
+
+}  // namespace apps

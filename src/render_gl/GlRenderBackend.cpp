@@ -1,0 +1,285 @@
+#include "render_gl/GlRenderBackend.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/scene/Transform.h"
+
+namespace engine {
+namespace {
+
+// Scene meshes: one model matrix per draw, a directional light, ambient and emission.
+constexpr const char* kSceneVertex = R"(#version 430 core
+layout(location = 0) in vec3 inPosition;
+layout(location = 1) in vec3 inNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+out vec3 vNormal;
+void main() {
+  vNormal = mat3(uModel) * inNormal;
+  gl_Position = uViewProjection * uModel * vec4(inPosition, 1.0);
+}
+)";
+
+// Items: the pose of instance gl_InstanceID from the three storage buffers. Elements are
+// tightly packed floats (3 per position, 4 per rotation x y z w, 3 per scale).
+constexpr const char* kItemVertex = R"(#version 430 core
+layout(location = 0) in vec3 inPosition;
+layout(location = 1) in vec3 inNormal;
+layout(std430, binding = 0) readonly buffer positionBuffer { float positions[]; };
+layout(std430, binding = 1) readonly buffer rotationBuffer { float rotations[]; };
+layout(std430, binding = 2) readonly buffer scaleBuffer { float scales[]; };
+uniform mat4 uViewProjection;
+out vec3 vNormal;
+vec3 Rotate(vec4 q, vec3 v) {
+  return v + 2.0 * cross(q.xyz, cross(q.xyz, v) + q.w * v);
+}
+void main() {
+  int i = gl_InstanceID;
+  vec3 position = vec3(positions[3 * i], positions[3 * i + 1], positions[3 * i + 2]);
+  vec4 rotation = vec4(rotations[4 * i], rotations[4 * i + 1], rotations[4 * i + 2],
+                       rotations[4 * i + 3]);
+  vec3 scale = vec3(scales[3 * i], scales[3 * i + 1], scales[3 * i + 2]);
+  vNormal = Rotate(rotation, inNormal);
+  gl_Position = uViewProjection * vec4(position + Rotate(rotation, inPosition * scale), 1.0);
+}
+)";
+
+constexpr const char* kLitFragment = R"(#version 430 core
+in vec3 vNormal;
+uniform vec4 uColor;
+uniform float uEmission;
+out vec4 outColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  vec3 light = normalize(vec3(0.35, 0.85, -0.4));
+  float diffuse = max(dot(n, light), 0.0);
+  float fill = 0.5 + 0.5 * n.y;
+  vec3 lit = uColor.rgb * (0.35 + 0.15 * fill + 0.6 * diffuse);
+  outColor = vec4(lit + uColor.rgb * uEmission * 0.35, uColor.a);
+}
+)";
+
+// Per-vertex normals averaged from the faces, for meshes that come without normals.
+std::vector<Vector3> FaceNormals(const Mesh& mesh) {
+  std::vector<Vector3> normals(mesh.vertices().size(), Vector3(0.0f));
+  const auto& v = mesh.vertices();
+  for (int s = 0; s < mesh.subMeshCount(); ++s) {
+    const SubMeshDescriptor d = mesh.GetSubMesh(s);
+    for (uint32_t i = 0; i + 2 < d.indexCount; i += 3) {
+      const uint32_t a = mesh.indices()[d.indexStart + i] + d.baseVertex;
+      const uint32_t b = mesh.indices()[d.indexStart + i + 1] + d.baseVertex;
+      const uint32_t c = mesh.indices()[d.indexStart + i + 2] + d.baseVertex;
+      const Vector3 n = glm::cross(v[b] - v[a], v[c] - v[a]);
+      normals[a] += n;
+      normals[b] += n;
+      normals[c] += n;
+    }
+  }
+  for (auto& n : normals) n = glm::length(n) > 0.0f ? glm::normalize(n) : Vector3(0, 1, 0);
+  return normals;
+}
+
+}  // namespace
+
+GlRenderBackend::GlRenderBackend()
+    : m_sceneProgram(std::make_unique<GlProgram>(kSceneVertex, kLitFragment, "scene")),
+      m_itemProgram(std::make_unique<GlProgram>(kItemVertex, kLitFragment, "item")) {
+  m_positionBinding = m_itemProgram->StorageBlockBinding("positionBuffer");
+  m_rotationBinding = m_itemProgram->StorageBlockBinding("rotationBuffer");
+  m_scaleBinding = m_itemProgram->StorageBlockBinding("scaleBuffer");
+  m_pending.reserve(64);
+  m_lastInstancedArgs.reserve(64);
+  glEnable(GL_DEPTH_TEST);
+}
+
+GlRenderBackend::~GlRenderBackend() {
+  for (auto& [id, b] : m_buffers) glDeleteBuffers(1, &b.id);
+  for (auto& [id, m] : m_meshes) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vertices);
+    glDeleteBuffers(1, &m.indices);
+  }
+}
+
+void GlRenderBackend::SetViewport(int width, int height) {
+  m_width = width > 0 ? width : 1;
+  m_height = height > 0 ? height : 1;
+}
+
+void GlRenderBackend::OnCreateBuffer(GraphicsBuffer buffer, BufferFormat format, uint32_t count) {
+  GpuBuffer b;
+  b.elementSize = ElementSize(format);
+  glGenBuffers(1, &b.id);
+  const GLenum target = format == BufferFormat::UInt32 && count == kIndirectArgsCount
+                            ? GL_DRAW_INDIRECT_BUFFER
+                            : GL_SHADER_STORAGE_BUFFER;
+  glBindBuffer(target, b.id);
+  glBufferData(target, static_cast<GLsizeiptr>(b.elementSize * count), nullptr, GL_DYNAMIC_DRAW);
+  glBindBuffer(target, 0);
+  m_buffers[buffer.id] = b;
+}
+
+void GlRenderBackend::OnSetData(GraphicsBuffer buffer, const void* data, uint32_t startElement,
+                                uint32_t count) {
+  const auto it = m_buffers.find(buffer.id);
+  if (it == m_buffers.end() || count == 0) return;
+  glBindBuffer(GL_COPY_WRITE_BUFFER, it->second.id);
+  glBufferSubData(GL_COPY_WRITE_BUFFER,
+                  static_cast<GLintptr>(it->second.elementSize * startElement),
+                  static_cast<GLsizeiptr>(it->second.elementSize * count), data);
+  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+}
+
+void GlRenderBackend::OnReleaseBuffer(GraphicsBuffer buffer) {
+  const auto it = m_buffers.find(buffer.id);
+  if (it == m_buffers.end()) return;
+  glDeleteBuffers(1, &it->second.id);
+  m_buffers.erase(it);
+}
+
+GLuint GlRenderBackend::BufferId(GraphicsBuffer buffer) const {
+  const auto it = m_buffers.find(buffer.id);
+  return it == m_buffers.end() ? 0 : it->second.id;
+}
+
+IndirectDrawArgs GlRenderBackend::ReadArgs(GraphicsBuffer args) const {
+  std::array<uint32_t, kIndirectArgsCount> values{};
+  if (const GLuint id = BufferId(args)) {
+    glBindBuffer(GL_COPY_READ_BUFFER, id);
+    glGetBufferSubData(GL_COPY_READ_BUFFER, 0, sizeof(values), values.data());
+    glBindBuffer(GL_COPY_READ_BUFFER, 0);
+  }
+  return IndirectDrawArgs::FromArray(values);
+}
+
+void GlRenderBackend::OnBeginFrame() {
+  m_stats = {};
+  m_pending.clear();
+  m_hasCamera = false;
+  glViewport(static_cast<GLint>(viewOffset.x), static_cast<GLint>(viewOffset.y), m_width, m_height);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderBackend::OnDrawMeshInstancedIndirect(const Mesh& mesh, int, const Material& material,
+                                                  const InstanceBuffers& buffers,
+                                                  GraphicsBuffer args, const Bounds&) {
+  // Issued with the scene's camera once the scene is drawn (the late update comes first).
+  m_pending.push_back({&mesh, &material, buffers, args});
+}
+
+void GlRenderBackend::OnBeginRenderers(const Camera* camera) {
+  m_hasCamera = camera != nullptr;
+  if (!camera) return;
+  m_view = camera->worldToCameraMatrix();
+  m_projection = camera->projectionMatrix();
+  if (const Transform* t = camera->transform()) m_cameraPosition = t->position();
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+}
+
+void GlRenderBackend::SetCamera(GLuint program) {
+  const Matrix4 viewProjection = m_projection * m_view;
+  glUniformMatrix4fv(glGetUniformLocation(program, "uViewProjection"), 1, GL_FALSE,
+                     glm::value_ptr(viewProjection));
+}
+
+void GlRenderBackend::SetMaterial(GLuint program, const Material& material) {
+  const Color& c = material.color();
+  glUniform4f(glGetUniformLocation(program, "uColor"), c.r, c.g, c.b, c.a);
+  glUniform1f(glGetUniformLocation(program, "uEmission"), material.GetFloat("_Emission"));
+}
+
+const GlRenderBackend::GpuMesh* GlRenderBackend::Upload(const Mesh& mesh) {
+  if (mesh.vertexCount() == 0 || mesh.indices().empty()) return nullptr;
+  GpuMesh& m = m_meshes[mesh.instanceId()];
+  if (m.vao && m.version == mesh.version()) return &m;
+  if (!m.vao) {
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vertices);
+    glGenBuffers(1, &m.indices);
+  }
+  const std::vector<Vector3> normals =
+      mesh.normals().size() == mesh.vertices().size() ? mesh.normals() : FaceNormals(mesh);
+  std::vector<float> interleaved;
+  interleaved.reserve(mesh.vertices().size() * 6);
+  for (size_t i = 0; i < mesh.vertices().size(); ++i) {
+    const Vector3& p = mesh.vertices()[i];
+    const Vector3& n = normals[i];
+    interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+  }
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
+               interleaved.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(uint32_t)),
+               mesh.indices().data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                        reinterpret_cast<const void*>(3 * sizeof(float)));
+  glBindVertexArray(0);
+  m.version = mesh.version();
+  return &m;
+}
+
+void GlRenderBackend::OnDrawRenderer(const RendererDraw& draw) {
+  if (!m_hasCamera || !draw.mesh || !draw.material) return;
+  const GpuMesh* gpu = Upload(*draw.mesh);
+  if (!gpu) return;
+  const GLuint program = m_sceneProgram->id();
+  glUseProgram(program);
+  SetCamera(program);
+  SetMaterial(program, *draw.material);
+  glUniformMatrix4fv(glGetUniformLocation(program, "uModel"), 1, GL_FALSE,
+                     glm::value_ptr(draw.localToWorld));
+  const SubMeshDescriptor d = draw.mesh->GetSubMesh(draw.subMesh);
+  glBindVertexArray(gpu->vao);
+  glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(d.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(d.indexStart * sizeof(uint32_t)),
+                           d.baseVertex);
+  glBindVertexArray(0);
+  ++m_stats.sceneDraws;
+}
+
+void GlRenderBackend::DrawInstanced(const PendingInstanced& draw) {
+  const GpuMesh* gpu = Upload(*draw.mesh);
+  const GLuint args = BufferId(draw.args);
+  if (!gpu || !args) return;
+  const GLuint program = m_itemProgram->id();
+  glUseProgram(program);
+  SetCamera(program);
+  SetMaterial(program, *draw.material);
+  glBindBufferBase(GL_SHADER_STORAGE_BUFFER, m_positionBinding, BufferId(draw.buffers.positions));
+  glBindBufferBase(GL_SHADER_STORAGE_BUFFER, m_rotationBinding, BufferId(draw.buffers.rotations));
+  glBindBufferBase(GL_SHADER_STORAGE_BUFFER, m_scaleBinding, BufferId(draw.buffers.scales));
+  glBindVertexArray(gpu->vao);
+  glBindBuffer(GL_DRAW_INDIRECT_BUFFER, args);
+  glDrawElementsIndirect(GL_TRIANGLES, GL_UNSIGNED_INT, nullptr);
+  glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
+  glBindVertexArray(0);
+  ++m_stats.instancedDraws;
+  m_lastInstancedArgs.push_back(draw.args);
+}
+
+void GlRenderBackend::OnEndFrame() {
+  m_lastInstancedArgs.clear();
+  if (m_hasCamera) {
+    for (const PendingInstanced& draw : m_pending) DrawInstanced(draw);
+  }
+  m_pending.clear();
+  glUseProgram(0);
+  m_lastStats = m_stats;
+}
+
+}  // namespace engine
