@@ -207,7 +207,9 @@ def build_position(pos):
         sub(ItemOutPutStartPos, "MoneyStart", pos.p(0, 1.2, 0.6))
         sub(ItemOutPUtPlacePos, "MoneyPlace", pos.p(-1.25, 0, 1.1))
         get_trigger()
-        sub(BuffTrigger, "BuffTrigger", pos.p(1.0, 0, 1.9), comps=[trigger((1.2, 1.0, 1.2))])
+        sub(BuffTrigger, "BuffTrigger", pos.p(1.0, 0, 1.9),
+            comps=[trigger((1.2, 1.0, 1.2)),
+                   {"type": "VendingTrigger", "areaIndex": pos.area, "totalTime": 1.5}])
         sub(VendingNowValue, "ValueText", pos.p(0, 2.3, 0))
     elif et == CoffeeMachine:
         body("Coffee", [1.8, 1.2, 1.0])
@@ -480,7 +482,7 @@ def build_map():
         c["markType"] = c.pop("type_")
     minimap = obj("minimap", "MinimapCamera", pos=[40, 60, 0], rot=[90, 0, 0], active=False,
                   comps=[{"type": "Camera", "orthographic": True, "orthographicSize": 30,
-                          "nearClipPlane": 1, "farClipPlane": 120}])
+                          "nearClipPlane": 1, "farClipPlane": 120}, {"type": "MinimapCamera"}])
     root_comp = {
         "type": "MapEntityRoot", "id": uid("map.root"),
         "arrEntityMark": [ref("p%d.mark" % p.pos_id) for p in POSITIONS],

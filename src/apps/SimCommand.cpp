@@ -206,7 +206,8 @@ int RunSim(const SimOptions& o) {
                          {"itemsCollected", autopilot.ItemsCollected()},
                          {"itemsDelivered", autopilot.ItemsDelivered()},
                          {"goldEarned", autopilot.GoldEarned()},
-                         {"makerStaff", autopilot.MaxMakerStaff()}};
+                         {"makerStaff", autopilot.MaxMakerStaff()},
+                         {"upgradesBought", autopilot.UpgradesBought()}};
   if (!startupError.empty()) report["startupError"] = startupError;
 
   if (!o.quiet) {

@@ -218,11 +218,11 @@ function UpgradePanel:ctor(form, tracks, close_button)
   self.tracks = tracks
   self.area = 0
   for _, track in ipairs(tracks) do
-    form:AddClick(track.group.btnGold, function() self:buy(track) end)
-    form:AddClick(track.group.btnFree, function() self:free(track) end)
+    track.group.btnGold.onClick:AddListener(function() self:buy(track) end)
+    track.group.btnFree.onClick:AddListener(function() self:free(track) end)
     track.group.btnFree.gameObject:SetActive(true)
   end
-  form:AddClick(close_button, function() form:CloseUIForm() end)
+  close_button.onClick:AddListener(function() form:CloseUIForm() end)
 end
 
 function UpgradePanel:open(area)

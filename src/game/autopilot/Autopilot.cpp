@@ -24,7 +24,12 @@ void Autopilot::Update(float deltaTime) {
   if (play->GetPlayerEntityLogic()->InGuide) return;
   m_maxMakerStaff = std::max(m_maxMakerStaff, m_world.makerStaff);
   CountChanges();
+  OnScreen(m_screen.Update(deltaTime, m_goal.action == AutopilotGoal::Action::Upgrade));
   ApplyBlocks();
+  for (AutopilotStation& s : m_world.stations)
+    if (s.kind == AutopilotStation::Kind::UpgradePoint)
+      if (const auto it = m_upgradePrices.find(s.id); it != m_upgradePrices.end())
+        s.price = it->second;
   if (!AutopilotPlanner::StillValid(m_world, m_goal)) ChooseGoal();
   const AutopilotStation* station = AutopilotPlanner::Find(m_world, m_goal);
   if (!station) {
@@ -39,6 +44,14 @@ void Autopilot::Update(float deltaTime) {
     m_arrived = false;
     WalkTowards(m_world.playerPos, station->spot, deltaTime);
   }
+}
+
+// An upgrade form was dealt with: remember its price and leave the point for a while.
+void Autopilot::OnScreen(const AutopilotScreen::UpgradeVisit& visit) {
+  if (!visit.finished || m_goal.action != AutopilotGoal::Action::Upgrade) return;
+  m_upgradePrices[m_goal.id] = visit.price;
+  m_blocks.push_back({m_goal.kind, m_goal.id, m_time + kUpgradeRevisitSeconds});
+  m_goal = {};
 }
 
 void Autopilot::ApplyBlocks() {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "game/autopilot/AutopilotGoal.h"
+#include "game/autopilot/AutopilotScreen.h"
 #include "game/autopilot/AutopilotSteering.h"
 #include "game/autopilot/AutopilotWorld.h"
 
@@ -52,6 +54,10 @@ class Autopilot {
   int64_t GoldEarned() const { return m_goldEarned; }
   // Most maker staff seen seated at once.
   int MaxMakerStaff() const { return m_maxMakerStaff; }
+  // Vending-machine upgrades bought by pressing their form's buttons.
+  int64_t UpgradesBought() const { return m_screen.UpgradesBought(); }
+  // An upgrade point is visited again this long after its form was closed at the earliest.
+  static constexpr float kUpgradeRevisitSeconds = 45.0f;
 
  private:
   struct Block {
@@ -65,6 +71,7 @@ class Autopilot {
   };
 
   void ApplyBlocks();
+  void OnScreen(const AutopilotScreen::UpgradeVisit& visit);
   void ChooseGoal();
   void Abandon(float blockSeconds);
   void WalkTowards(const engine::Vector3& pos, const engine::Vector3& spot, float deltaTime);
@@ -96,6 +103,9 @@ class Autopilot {
   int m_lastCarried = 0;
   int m_lastGold = 0;
   int m_maxMakerStaff = 0;
+  AutopilotScreen m_screen;
+  // Upgrade point (position id) -> the price its form showed last (-1: at the last level).
+  std::unordered_map<int, int> m_upgradePrices;
 };
 
 }  // namespace game

@@ -18,6 +18,8 @@ const char* AutopilotActionName(AutopilotGoal::Action action) {
       return "hand over advanced items";
     case AutopilotGoal::Action::WakeStaff:
       return "wake staff";
+    case AutopilotGoal::Action::Upgrade:
+      return "upgrade";
     case AutopilotGoal::Action::DropGoods:
       return "drop goods";
   }

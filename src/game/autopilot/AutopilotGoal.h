@@ -16,6 +16,8 @@ struct AutopilotGoal {
     WakeStaff,
     // Walk into another area: crossing the border drops goods nobody here takes.
     DropGoods,
+    // Stand at an upgrade point; the screen side buys on the form that opens.
+    Upgrade,
   };
 
   Action action = Action::None;

@@ -156,6 +156,17 @@ AutopilotGoal AutopilotPlanner::ChooseDelivery(const AutopilotWorld& world) {
   return best.Get() ? GoalAt(Action::Deliver, *best.Get()) : AutopilotGoal{};
 }
 
+AutopilotGoal AutopilotPlanner::ChooseUpgrade(const AutopilotWorld& world) {
+  Best best(world.playerPos);
+  for (const AutopilotStation& s : world.stations) {
+    if (s.kind != Kind::UpgradePoint || s.blocked || s.area != world.playerArea || s.price < 0)
+      continue;
+    const int wanted = s.price > 0 ? 2 * s.price : kFirstUpgradeGold;
+    if (world.gold >= wanted) best.Offer(s, 0);
+  }
+  return best.Get() ? GoalAt(Action::Upgrade, *best.Get()) : AutopilotGoal{};
+}
+
 AutopilotGoal AutopilotPlanner::ChooseMoney(const AutopilotWorld& world, int minCount) {
   Best best(world.playerPos);
   for (const AutopilotStation& s : world.stations)
@@ -181,6 +192,7 @@ AutopilotGoal AutopilotPlanner::ChooseCollect(const AutopilotWorld& world, bool 
 
 AutopilotGoal AutopilotPlanner::Choose(const AutopilotWorld& world) {
   AutopilotGoal goal = ChooseUnlock(world);
+  if (goal.IsNone()) goal = ChooseUpgrade(world);
   if (goal.IsNone() && InGateRun(world)) goal = ChooseGateRun(world);
   if (goal.IsNone()) goal = ChooseDrop(world);
   if (goal.IsNone()) goal = ChooseWake(world);
@@ -217,6 +229,8 @@ bool AutopilotPlanner::StillValid(const AutopilotWorld& world, const AutopilotGo
       return true;  // listed only while lazy
     case Action::DropGoods:
       return world.carriedAdvanced > 0 && !AdvancedWanted(world);
+    case Action::Upgrade:
+      return true;  // until the form has been dealt with (the station is then blocked)
   }
   return false;
 }

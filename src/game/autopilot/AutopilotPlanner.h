@@ -7,7 +7,9 @@ namespace game {
 
 // Chooses what the autopilot does next from what it sees, in this order:
 //  1. the cheapest unlock it can pay in full now (position points, ad points that can play,
-//     an area's advanced half);
+//     an area's advanced half); then a vending machine's upgrade point in the player's area
+//     when the gold is at least twice the next level's price last read there (at least
+//     kFirstUpgradeGold before its form was ever seen);
 //  2. gate run: when an area's normal half, handed in from the player's area, still wants
 //     advanced items and no point is left to buy with gold, goods serve that gate alone (money
 //     and lazy staff wait): advanced items go to it once the stack is full or none are ready;
@@ -33,6 +35,7 @@ class AutopilotPlanner {
  public:
   static constexpr int kMoneyWorthWalk = 3;
   static constexpr int kAdvancedWorthWalk = 4;
+  static constexpr int kFirstUpgradeGold = 300;
 
   static AutopilotGoal Choose(const AutopilotWorld& world);
   // Whether a goal chosen earlier is still worth pursuing; the station must still be there.
@@ -45,6 +48,7 @@ class AutopilotPlanner {
 
  private:
   static AutopilotGoal ChooseUnlock(const AutopilotWorld& world);
+  static AutopilotGoal ChooseUpgrade(const AutopilotWorld& world);
   static AutopilotGoal ChooseWake(const AutopilotWorld& world);
   static bool InGateRun(const AutopilotWorld& world);
   static AutopilotGoal ChooseGateRun(const AutopilotWorld& world);

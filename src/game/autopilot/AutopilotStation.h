@@ -15,6 +15,7 @@ struct AutopilotStation {
     AreaGoldPoint,  // the advanced half of an area, bought with gold
     AreaItemPoint,  // the normal half of an area, bought with advanced items
     LazyStaff,      // a maker staff member who stopped working until the player comes by
+    UpgradePoint,   // a vending machine's upgrade point (standing there opens its form)
   };
   enum class Goods { Normal, Advanced };
 
@@ -35,6 +36,8 @@ struct AutopilotStation {
   // ItemReceiver: most goods it keeps waiting (0: no limit known); more are lost.
   int capacity = 0;
   // Unlock and area gold points: gold still to pay (0 for an ad point that can play now).
+  // Upgrade points: the next level's price as last read on its form (0: not seen yet, -1: at
+  // the last level).
   int price = 0;
   // How close to the spot counts as there (inside the station's trigger volume).
   float arriveRadius = 0.35f;

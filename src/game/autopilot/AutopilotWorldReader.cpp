@@ -147,6 +147,7 @@ void AutopilotWorldReader::ReadLogic(const MapEntityMgr& map, EntityLogic* logic
   } else if (auto* vending = dynamic_cast<VendingLogic*>(logic)) {
     if (auto* s = AddAt(mark, TransType::PlayerGetItemTrigger, Kind::MoneySource, area, world))
       s->count = vending->GetMoneyCount();
+    AddAt(mark, TransType::BuffTrigger, Kind::UpgradePoint, area, world);
   }
 }
 

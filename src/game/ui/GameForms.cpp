@@ -1,5 +1,6 @@
 #include "game/ui/GameForms.h"
 
+#include "engine/script/LuaState.h"
 #include "engine/ui/UIManager.h"
 #include "game/lua/LuaComponent.h"
 #include "game/ui/UGuiFormLua.h"
@@ -11,7 +12,7 @@ void GameForms::Install(engine::UIManager& ui, LuaComponent* lua) {
   for (const auto& [name, depth] : {std::pair{"Bottom", kBottomDepth},
                                     std::pair{"Middle", kMiddleDepth}, std::pair{"Top", kTopDepth}})
     if (!ui.HasUIGroup(name)) ui.AddUIGroup(name, depth);
-  if (lua != nullptr) UIScriptBindings::Register(lua->GlobalLuaEnv());
+  if (lua != nullptr) UIScriptBindings::Register(lua->GlobalLuaEnv().Binding());
 }
 
 void GameForms::Uninstall(engine::UIManager* ui) {
@@ -20,7 +21,6 @@ void GameForms::Uninstall(engine::UIManager* ui) {
     ui->CloseAllLoadedUIForms();
   }
   UGuiFormLua::ReleaseScripts();
-  UIScriptBindings::DropAll();
 }
 
 }  // namespace game

@@ -9,9 +9,7 @@
 #include "engine/framework/BytesAsset.h"
 #include "engine/framework/Routines.h"
 #include "engine/scene/GameObject.h"
-#include "engine/script/LuaHandles.h"
 #include "engine/script/LuaState.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "game/lua/LuaComponent.h"
 #include "game/procedure/GameEntry.h"
@@ -60,10 +58,7 @@ void UGuiFormLua::DropScript() {
   luaOnShowAniComplete.Reset();
   luaUpdate.Reset();
   luaOnClose.Reset();
-  m_clicks.clear();
   scriptEnv.Reset();
-  for (const void* pushed : m_pushed) engine::LuaHandles::Release(pushed);
-  m_pushed.clear();
 }
 
 // ---- life cycle -------------------------------------------------------------------------------
@@ -169,19 +164,6 @@ void UGuiFormLua::StartRoutine(engine::Routine routine) {
     routines->Start(this, std::move(routine));
 }
 
-bool UGuiFormLua::AddClick(engine::Button* button, engine::LuaRef function) {
-  if (button == nullptr || !function.IsFunction()) return false;
-  m_clicks.push_back(std::move(function));
-  const size_t index = m_clicks.size() - 1;
-  engine::ObjectRef<UGuiFormLua> self(this);
-  button->onClick.AddListener([self, index] {
-    UGuiFormLua* form = self.get();
-    if (form == nullptr || index >= form->m_clicks.size()) return;
-    form->CallScript(form->m_clicks[index], {}, "click", false);
-  });
-  return true;
-}
-
 bool UGuiFormLua::CallScript(const engine::LuaRef& function, const engine::LuaValue& argument,
                              std::string_view what, bool withArgument) {
   engine::LuaState* lua = HostState();
@@ -199,15 +181,13 @@ engine::LuaValue UGuiFormLua::ScriptUserData(const std::any& data) {
   if (const std::string* s = std::any_cast<std::string>(&data)) return *s;
   if (const show_msg_userdata* msg = std::any_cast<show_msg_userdata>(&data)) {
     m_msgData = *msg;
-    m_pushed.push_back(&m_msgData);
-    return engine::LuaObject::Of(&m_msgData);
+    return engine::LuaObject::PartOf(&m_msgData, *this);
   }
   return {};
 }
 
 void UGuiFormLua::BindMembers(engine::LuaState& lua) {
   lua.SetField(scriptEnv, "self", engine::LuaObject::Of(this));
-  m_pushed.push_back(this);
   for (const UIMemberToObj& member : arrUiMemberToObj) PushMember(lua, scriptEnv, member);
   for (const UICombiMemberToObj& group : arrCombiMemberToObj) {
     engine::LuaRef table = lua.NewTable();
@@ -225,7 +205,6 @@ bool UGuiFormLua::PushMember(engine::LuaState& lua, const engine::LuaRef& table,
                        member.uiNmae, member.uiType.empty() ? "object" : member.uiType);
     return false;
   }
-  m_pushed.push_back(object.pointer);
   lua.SetField(table, member.uiNmae, engine::LuaValue{object});
   return true;
 }

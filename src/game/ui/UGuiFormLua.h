@@ -13,7 +13,6 @@
 
 namespace engine {
 class Asset;
-class Button;
 class LuaState;
 }  // namespace engine
 
@@ -62,9 +61,6 @@ class UGuiFormLua : public UGuiForm {
   // Plays "Hide", then the form manager closes the form.
   void CloseUIForm();
 
-  // Script side: `function` runs on every click of `button` while this form and its script
-  // live. False for a missing button or a value that is not a function.
-  bool AddClick(engine::Button* button, engine::LuaRef function);
   // Script side: a per-frame routine of this form (stopped when the form closes).
   void StartRoutine(engine::Routine routine);
 
@@ -84,8 +80,6 @@ class UGuiFormLua : public UGuiForm {
   void DropScript();
 
   show_msg_userdata m_msgData;  // a stable copy of a toast's user data for the script
-  std::vector<const void*> m_pushed;
-  std::vector<engine::LuaRef> m_clicks;  // the script's click functions
   bool m_loadRequested = false;
 };
 

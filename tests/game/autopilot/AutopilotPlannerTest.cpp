@@ -97,6 +97,40 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing anywhere yet: wait at the nearest machine of the player's own area.
         ChoiceCase{"fresh_start_waits_at_nearest_machine", [](AutopilotWorld&) {}, Action::Collect,
                    Kind::Machine, 1},
+        // A vending upgrade point: first visited once the gold reaches kFirstUpgradeGold,
+        // later at twice the price its form showed; never at the last level, never before an
+        // unlock that can be paid now, never in another area.
+        ChoiceCase{"upgrade_point_unseen_with_enough_gold",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::UnlockPoint);
+                     w.gold = AutopilotPlanner::kFirstUpgradeGold;
+                     w.stations.push_back(Station(Kind::UpgradePoint, 9, 0, {4, 0, 4}));
+                   },
+                   Action::Upgrade, Kind::UpgradePoint, 9},
+        ChoiceCase{"upgrade_point_waits_for_twice_its_price",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::UnlockPoint);
+                     w.gold = 399;
+                     w.stations.push_back(
+                         Station(Kind::UpgradePoint, 9, 0, {4, 0, 4}, 0, Goods::Normal, 200));
+                   },
+                   Action::Collect, Kind::Machine, 1},
+        ChoiceCase{"upgrade_point_at_its_last_level_is_left",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::UnlockPoint);
+                     Remove(w, Kind::AreaGoldPoint);
+                     w.gold = 100000;
+                     w.stations.push_back(
+                         Station(Kind::UpgradePoint, 9, 0, {4, 0, 4}, 0, Goods::Normal, -1));
+                     w.stations.push_back(Station(Kind::UpgradePoint, 19, 1, {44, 0, 4}));
+                   },
+                   Action::Collect, Kind::Machine, 1},
+        ChoiceCase{"payable_unlock_before_an_upgrade",
+                   [](AutopilotWorld& w) {
+                     w.gold = 1000;
+                     w.stations.push_back(Station(Kind::UpgradePoint, 9, 0, {4, 0, 4}));
+                   },
+                   Action::Unlock, Kind::UnlockPoint, 3},
         ChoiceCase{"collects_at_the_fullest_machine",
                    [](AutopilotWorld& w) {
                      At(w, Kind::Machine, 1).count = 2;

@@ -65,13 +65,13 @@ function init(data) note("init:" .. tostring(data)) end
 function onOpen(data) note("open:" .. tostring(data)) end
 function on_show_ani_complete() note("shown") end
 function onClose() note("close") end
-self:AddClick(btn, function() note("click") end)
+btn.onClick:AddListener(function() note("click") end)
 )";
 
-// Fails while running (line 3), after binding its click; its click fails (line 2), and so
-// does its update (line 5), every frame.
+// Fails while running (line 3), after binding its click; its click fails (line 2). The other
+// fails in its update (line 5), every frame.
 const char* kBrokenScript = R"(local x = 1
-self:AddClick(btn, function() error("click broke") end)
+btn.onClick:AddListener(function() error("click broke") end)
 local y = x + nil
 )";
 const char* kBrokenUpdateScript = R"(function init() end
@@ -217,7 +217,8 @@ TEST_F(FormLayerTest, ScriptErrorIsLoggedWithChunkAndLineAndTheGameGoesOn) {
   EXPECT_TRUE(Form("Broken")->luaLoaded) << "the form goes on without the rest of its script";
   engine::UIInput::Click({10.0f, 10.0f});
   engine::UIInput::Click({10.0f, 10.0f});
-  EXPECT_EQ(LogLines("(click): Assets/Res/LuaFiles/ui/Broken.lua:2: click broke"), 2);
+  EXPECT_EQ(LogLines(": Assets/Res/LuaFiles/ui/Broken.lua:2: click broke"), 1)
+      << "the same failure again is not logged again";
 
   ASSERT_TRUE(game::UIExtension::OpenUIForm(Ui(), "BrokenUpdate"));
   m_driver->RunSeconds(1.0);

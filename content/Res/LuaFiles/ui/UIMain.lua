@@ -22,10 +22,18 @@ local function show(value)
 end
 
 function init()
-  self:AddClick(btnSettings, function() UIExtension.OpenUIForm("UISettings") end)
-  self:AddClick(btnMap, function() UIExtension.OpenUIForm("UIMap") end)
-  self:AddClick(btnNoAds, function() UIExtension.OpenUIForm("ask_buy_noads") end)
-  if joystick then self:BindJoyStick(joystick) end
+  btnSettings.onClick:AddListener(function() UIExtension.OpenUIForm("UISettings") end)
+  btnMap.onClick:AddListener(function() UIExtension.OpenUIForm("UIMap") end)
+  btnNoAds.onClick:AddListener(function() UIExtension.OpenUIForm("ask_buy_noads") end)
+  -- The stick walks the character as a finger on it does.
+  joystick.OnTouch = function(dir)
+    local play = GamePlayMgr.Instance
+    if play then play:RefreshPlayerMoveDir(dir) end
+  end
+  joystick.OnStopTouch = function()
+    local play = GamePlayMgr.Instance
+    if play then play:StopPlayerMove() end
+  end
 end
 
 function onOpen()

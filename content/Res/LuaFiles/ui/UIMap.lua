@@ -10,13 +10,13 @@ local function camera()
 end
 
 function init()
-  self:AddClick(btnClose, function() self:CloseUIForm() end)
-  self:SetDrag(minimap, function(dx, dy)
+  btnClose.onClick:AddListener(function() self:CloseUIForm() end)
+  minimap.OnLuaDrag = function(dx, dy)
     local cam = camera()
     if cam then cam:Move(-dx * DRAG_SCALE, 0) end
-  end)
+  end
   for area = 0, 2 do
-    self:AddClick(_ENV["btnArea" .. area], function()
+    _ENV["btnArea" .. area].onClick:AddListener(function()
       local cam = camera()
       if cam then cam:ScrollTo(AREA_X[area], SCROLL_SECONDS) end
     end)

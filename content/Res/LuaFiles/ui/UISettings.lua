@@ -13,9 +13,9 @@ local SWITCHES = {
 }
 
 function init()
-  self:AddClick(btnClose, function() self:CloseUIForm() end)
+  btnClose.onClick:AddListener(function() self:CloseUIForm() end)
   for _, s in ipairs(SWITCHES) do
-    self:OnToggle(s.toggle(), function(on) data()[s.field] = on end)
+    s.toggle().onValueChanged:AddListener(function(on) data()[s.field] = on end)
   end
 end
 

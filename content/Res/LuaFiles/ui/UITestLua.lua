@@ -7,11 +7,11 @@ local function show()
 end
 
 function init()
-  self:AddClick(btnAdd, function()
+  btnAdd.onClick:AddListener(function()
     count = count + 1
     show()
   end)
-  self:AddClick(btnClose, function() self:CloseUIForm() end)
+  btnClose.onClick:AddListener(function() self:CloseUIForm() end)
 end
 
 function onOpen()

@@ -9,8 +9,8 @@ local function owns_no_ads()
 end
 
 function init()
-  self:AddClick(btnBuy, function() NoAdsPurchase.Buy() end)
-  self:AddClick(btnNoThanks, function() self:CloseUIForm() end)
+  btnBuy.onClick:AddListener(function() NoAdsPurchase.Buy() end)
+  btnNoThanks.onClick:AddListener(function() self:CloseUIForm() end)
 end
 
 function onOpen()

@@ -10,8 +10,8 @@ local function at_last_level()
 end
 
 function init()
-  self:AddClick(btnClose, function() self:CloseUIForm() end)
-  self:AddClick(btnFree, function()
+  btnClose.onClick:AddListener(function() self:CloseUIForm() end)
+  btnFree.onClick:AddListener(function()
     AdMgr.instance:PlayAdReward("OtherReward", function(ok)
       if not ok then return end
       PlayerDataMgr.Instance.BuffDataMgr:UpgradeBuffLevel(area, BuffEffectType.BuffEffectWorkersHire)

@@ -5,8 +5,8 @@
 local area = 0
 
 function init()
-  self:AddClick(btnClose, function() self:CloseUIForm() end)
-  self:AddClick(btnWakeUp, function()
+  btnClose.onClick:AddListener(function() self:CloseUIForm() end)
+  btnWakeUp.onClick:AddListener(function()
     AdMgr.instance:PlayAdReward("ClosePlayArea", function(ok)
       if not ok then return end
       MapEntityMgr.Instance:LockRestPos(area)
