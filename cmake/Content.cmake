@@ -49,3 +49,34 @@ if(STACKWORKS_TABLE_SOURCES)
   endfunction()
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL stackworks_content_table_deps)
 endif()
+
+# Scripts that ship encoded: content-src/LuaFiles/*.lua, encoded by `stackworks lua encode`
+# under the key of content/config/lua.json into the build's Res/LuaFiles/ (the plain sources
+# stay out of the content root).
+file(GLOB STACKWORKS_ENCODED_LUA CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content-src/LuaFiles/*.lua)
+set(STACKWORKS_LUA_SETTINGS ${PROJECT_SOURCE_DIR}/content/config/lua.json)
+set(STACKWORKS_ENCODED_LUA_OUT)
+foreach(source ${STACKWORKS_ENCODED_LUA})
+  get_filename_component(script ${source} NAME)
+  set(encoded ${STACKWORKS_CONTENT_DIR}/Res/LuaFiles/${script})
+  add_custom_command(
+    OUTPUT ${encoded}
+    COMMAND $<TARGET_FILE:stackworks> lua encode ${source} -o ${encoded}
+            --settings ${STACKWORKS_LUA_SETTINGS}
+    DEPENDS ${source} ${STACKWORKS_LUA_SETTINGS} stackworks
+    COMMENT "Encoding ${script}"
+    VERBATIM)
+  list(APPEND STACKWORKS_ENCODED_LUA_OUT ${encoded})
+endforeach()
+if(STACKWORKS_ENCODED_LUA_OUT)
+  add_custom_target(content_lua ALL DEPENDS ${STACKWORKS_ENCODED_LUA_OUT})
+  function(stackworks_content_lua_deps)
+    add_dependencies(content_lua stackworks)
+    foreach(reader test_game_lua test_game_procedure test_game_autopilot test_apps test_scenario)
+      if(TARGET ${reader})
+        add_dependencies(${reader} content_lua)
+      endif()
+    endforeach()
+  endfunction()
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL stackworks_content_lua_deps)
+endif()

@@ -17,6 +17,7 @@ int& CommandResult();
 
 void AddPlayCommand(CLI::App& app);
 void AddTableCommand(CLI::App& app);
+void AddLuaCommand(CLI::App& app);
 void AddSaveCommand(CLI::App& app);
 void AddSimCommand(CLI::App& app);
 void AddNavCommand(CLI::App& app);

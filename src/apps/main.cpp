@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   apps::AddPlayCommand(app);
   apps::AddTableCommand(app);
+  apps::AddLuaCommand(app);
   apps::AddSaveCommand(app);
   apps::AddSimCommand(app);
   apps::AddNavCommand(app);

@@ -108,7 +108,8 @@ TEST_F(CommandLineTest, RefusesBadValuesInOneLine) {
       {{"save", "decode", "--data-dir", ""}, "--data-dir: must name a data directory"},
       {{"frobnicate"},
        "stackworks: unknown command 'frobnicate'; the commands are play, table, "
-       "save, sim"},
+       "lua, save, sim"},
+      {{"lua", "frob"}, "stackworks lua: unknown command 'frob'; the commands are encode, decode"},
       {{"table", "frob"},
        "stackworks table: unknown command 'frob'; the commands are compile, dump, check"},
       {{"save", "frob"}, "stackworks save: unknown command 'frob'; the commands are decode"},
@@ -200,6 +201,38 @@ TEST_F(CommandLineTest, AMapThatDoesNotFitTheTableIsRefusedAtBothEnds) {
                                     dir.path());
   EXPECT_EQ(sim.status, 1) << sim.err;  // an exit, not a crash
   EXPECT_THAT(sim.err, HasSubstr("stackworks sim: start-up stopped: " + message));
+}
+
+// `stackworks lua`: a script encoded under the settings' key decodes back to itself; under
+// another key, or damaged, it is refused in one line naming the file.
+TEST_F(CommandLineTest, LuaToolEncodesAndRefusesAWrongKey) {
+  const fs::path script = dir.path() / "plain.lua";
+  const fs::path encoded = dir.path() / "encoded.lua";
+  const fs::path settings = dir.path() / "lua.json";
+  const fs::path other = dir.path() / "other.json";
+  std::ofstream(script) << "-- a script\nx = 1\n";
+  std::ofstream(settings) << R"({"decodeKey": "the key"})";
+  std::ofstream(other) << R"({"decodeKey": "another key"})";
+  const Outcome encode = RunStackworks(
+      {"lua", "encode", script.string(), "-o", encoded.string(), "--settings", settings.string()},
+      dir.path());
+  ASSERT_EQ(encode.status, 0) << encode.err;
+  EXPECT_EQ(testsupport::ReadText(encoded).substr(0, 4), "SWLX");
+  EXPECT_EQ(testsupport::ReadText(encoded).find("x = 1"), std::string::npos);
+  const Outcome decode = RunStackworks(
+      {"lua", "decode", encoded.string(), "--settings", settings.string()}, dir.path());
+  EXPECT_EQ(decode.status, 0) << decode.err;
+  EXPECT_EQ(decode.out, "-- a script\nx = 1\n");
+  const Outcome wrong =
+      RunStackworks({"lua", "decode", encoded.string(), "--settings", other.string()}, dir.path());
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(LineCount(wrong.err), 1u) << wrong.err;
+  EXPECT_THAT(wrong.err, HasSubstr(encoded.string() + ": the encoded script does not decode"));
+  const Outcome noSettings = RunStackworks(
+      {"lua", "encode", script.string(), "-o", encoded.string(), "--settings", "missing.json"},
+      dir.path());
+  EXPECT_EQ(noSettings.status, 1);
+  EXPECT_THAT(noSettings.err, HasSubstr("cannot open missing.json"));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "game/lua/LuaComponent.h"
 
+#include <lua.hpp>
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/framework/BytesAsset.h"
+
 #include "game/lua/GameLuaBindings.h"
+#include "game/lua/LuaAsset.h"
 #include "game/procedure/GameEntry.h"
 
 namespace game {
@@ -14,11 +17,59 @@ engine::ResourceManager* Resources() {
   return GameEntry::Services().resource;
 }
 
+// Key of the table of modules `require` has run, in the registry.
+const char kLoadedKey = 0;
+
+// Finds module `name` on the searching paths and loads it as a chunk named by its path: pushes
+// the chunk, or an error message. Returns whether the chunk was pushed. The strings are gone
+// before the caller raises an error (Lua errors unwind with longjmp).
+bool LoadModule(lua_State* L, const char* name) {
+  std::string error;
+  std::string where;
+  const std::optional<std::string> code =
+      LuaAsset({}, {}, LuaAsset::Configured()).Require(name, &error, &where);
+  if (!code) {
+    lua_pushstring(L, error.c_str());
+    return false;
+  }
+  const std::string chunk = "@" + where;
+  if (luaL_loadbufferx(L, code->data(), code->size(), chunk.c_str(), "t") != LUA_OK) return false;
+  return true;
+}
+
+// require(name): runs the module once in the global environment and returns what it returned
+// (true when nothing), as Lua's own require does for files.
+int Require(lua_State* L) {
+  const char* name = luaL_checkstring(L, 1);
+  lua_pushlightuserdata(L, const_cast<char*>(&kLoadedKey));
+  if (lua_rawget(L, LUA_REGISTRYINDEX) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, const_cast<char*>(&kLoadedKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+  const int loaded = lua_gettop(L);
+  if (lua_getfield(L, loaded, name) != LUA_TNIL) return 1;
+  lua_pop(L, 1);
+  if (!LoadModule(L, name)) return lua_error(L);
+  lua_pushstring(L, name);
+  lua_call(L, 1, 1);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushboolean(L, 1);
+  }
+  lua_pushvalue(L, -1);
+  lua_setfield(L, loaded, name);
+  return 1;
+}
+
 }  // namespace
 
 LuaComponent::LuaComponent(engine::LuaStateOptions options) : m_globalLuaEnv(options) {
   // Every script of the run ("hotfix", "common", the forms) sees the same classes.
   RegisterGameLuaBindings(m_globalLuaEnv.Binding());
+  lua_register(m_globalLuaEnv.Raw(), "require", &Require);
   s_instance = this;
 }
 
@@ -75,7 +126,15 @@ engine::LuaResult LuaComponent::RunScript(const engine::Asset* asset) {
     engine::Log::Error("{}", failure.error);
     return failure;
   }
-  return RunScript(bytes->Text(), asset->Name());
+  if (!LuaAsset::IsEncoded(bytes->Text())) return RunScript(bytes->Text(), asset->Name());
+  const LuaAsset script(asset->Name(), bytes->Bytes(), LuaAsset::Configured());
+  std::string error;
+  const std::optional<std::string> code = script.GetDecodeBytes(&error);
+  if (!code) {
+    engine::Log::Error("{}", error);
+    return engine::LuaResult::Failure(error);
+  }
+  return RunScript(*code, asset->Name());
 }
 
 engine::LuaResult LuaComponent::RunScript(std::string_view code, std::string_view chunkName) {

@@ -20,13 +20,14 @@ using ::testing::HasSubstr;
 namespace {
 
 // The shipped start-up scripts, loaded and run through the script host the way the loading
-// procedure does: "hotfix" first, then "common", both in the global environment.
+// procedure does: "hotfix" first, then "common", both in the global environment. They come
+// from the build's content root, where "hotfix" ships encoded.
 class CommonScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::ApplicationOptions options;
     options.dataDir = m_dir.path();
-    options.contentRoot = std::string(STACKWORKS_SOURCE_DIR) + "/content";
+    options.contentRoot = std::string(STACKWORKS_BINARY_DIR) + "/content";
     options.consoleLog = false;
     m_app = std::make_unique<engine::Application>(options);
     GameEntry::InitBuiltinComponents(m_app->Services());

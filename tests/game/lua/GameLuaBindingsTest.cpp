@@ -10,6 +10,9 @@
 #include "engine/core/Log.h"
 #include "engine/framework/EventPool.h"
 #include "engine/script/LuaState.h"
+#include "game/ads/AdMgr.h"
+#include "game/backend/ZebSDKMgr.h"
+#include "game/device/Native.h"
 #include "game/device/ZebUtility.h"
 #include "game/lua/LuaComponent.h"
 #include "game/player/GameCommonEvent.h"
@@ -168,6 +171,38 @@ TEST_F(GameLuaBindingsTest, AFailingGameCallIsAnErrorWithThePlaceAndTheGameGoesO
   EXPECT_EQ(Eval("PlayerDataMgr.Instance.NormalDataMgr:AddGold(1) return true"), LuaValue(true));
   EXPECT_THAT(lua().Run("local x = PlayerDataMgr.Instance.NoSuchManager", "bad2.lua").error,
               HasSubstr("PlayerDataMgr has no member 'NoSuchManager'"));
+}
+
+TEST_F(GameLuaBindingsTest, AdsAndTheBackendClientAnswerScripts) {
+  game::AdMgr ads(true);
+  game::ZebSDKMgr& sdk = world.StartBackend(
+      std::string(STACKWORKS_SOURCE_DIR) + "/content/config/client.json", "http://127.0.0.1:9/");
+  ASSERT_TRUE(
+      lua()
+          .Run("AdMgr.instance:PlayAdReward('unlock_rest', function(ok) rewarded = ok end)\n"
+               "AdMgr.instance.bErrorClose = true\n"
+               "local sdk = ZebSDKMgr.instance\n"
+               "sdk:LogPageVisit('UISettings', 1, nil, nil, nil, 'from a script')\n"
+               "sdk.EventId_CurrentPlayLevel = 12\n"
+               "visit = sdk.lastPageVisitInfo.PageId .. '/' .. sdk.lastPageVisitInfo.ArgStr1\n"
+               "same = sdk:EqualLastPageId('UISettings')\n"
+               "uid = sdk.UID\n"
+               "platform = Native.GetPlatform()\n",
+               "services.lua")
+          .ok);
+  EXPECT_EQ(lua().GetGlobal("rewarded"), LuaValue(true));  // skipping ads rewards at once
+  EXPECT_TRUE(ads.bErrorClose);
+  ASSERT_TRUE(sdk.lastPageVisitInfo.has_value());
+  EXPECT_EQ(sdk.lastPageVisitInfo->PageId, "UISettings");
+  EXPECT_EQ(sdk.lastPageVisitInfo->ArgStr1, std::optional<std::string>("from a script"));
+  EXPECT_EQ(sdk.lastPageVisitInfo->ArgInt1, std::nullopt);
+  EXPECT_EQ(sdk.EventId_CurrentPlayLevel, 12);
+  EXPECT_EQ(lua().GetGlobal("visit"), LuaValue(std::string("UISettings/from a script")));
+  EXPECT_EQ(lua().GetGlobal("same"), LuaValue(true));
+  EXPECT_EQ(lua().GetGlobal("uid"), LuaValue(sdk.UID));
+  EXPECT_EQ(lua().GetGlobal("platform"), LuaValue(game::Native::GetPlatform()));
+  EXPECT_THAT(lua().Run("ZebSDKMgr.instance:OrderAdd('noads', 'four', 'USD', nil)", "o.lua").error,
+              HasSubstr("not a decimal price: 'four'"));
 }
 
 }  // namespace

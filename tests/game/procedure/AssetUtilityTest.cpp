@@ -28,9 +28,10 @@ TEST(AssetUtilityTest, FormsEachPathFromItsFormat) {
   for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected);
 }
 
-// The start-up assets the procedures name exist in the shipped content at those paths.
+// The start-up assets the procedures name exist in the shipped content at those paths (the
+// build's content root: some scripts reach it only encoded by the build).
 TEST(AssetUtilityTest, StartupAssetsResolveToShippedFiles) {
-  engine::Paths::SetContentRoot(std::string(STACKWORKS_SOURCE_DIR) + "/content");
+  engine::Paths::SetContentRoot(std::string(STACKWORKS_BINARY_DIR) + "/content");
   for (const std::string& asset :
        {AssetUtility::GetLuaAsset("hotfix"), AssetUtility::GetLuaAsset("common"),
         AssetUtility::GetSceneAsset("Game")}) {
