@@ -17,6 +17,7 @@
 #include "game/datatable/DataTableComponent.h"
 #include "game/datatable/WorldTextLocalization.h"
 #include "game/lua/LuaComponent.h"
+#include "game/guide/GuideActions.h"
 #include "game/map/MapComponents.h"
 #include "game/map/rest/RestPlaces.h"
 #include "game/map/workstations/Workstations.h"
@@ -98,6 +99,8 @@ void GameLauncher::RegisterGameComponentTypes() {
   MakerStaffSpawner::Install();
   // Hired staff, their stations, the coffee loop and the staff's tree tasks.
   HiredStaff::Register();
+  // The tutorial's guide actions and pointer.
+  GuideActions::Register();
   RegisterLocalizationComponents(engine::ComponentRegistry::Default());
   RegisterPlayerComponents();
   RegisterUIFormComponents();
