@@ -6,6 +6,7 @@
 namespace game {
 
 // Chooses what the autopilot does next from what it sees, in this order:
+//  0. a tutorial arrow on screen: stand below it (the nearest, when several show);
 //  1. the cheapest unlock it can pay in full now (position points, ad points that can play,
 //     an area's advanced half); then a vending machine's upgrade point in the player's area
 //     when the gold is at least twice the next level's price last read there (at least
@@ -49,6 +50,7 @@ class AutopilotPlanner {
  private:
   static AutopilotGoal ChooseUnlock(const AutopilotWorld& world);
   static AutopilotGoal ChooseUpgrade(const AutopilotWorld& world);
+  static AutopilotGoal ChooseGuideArrow(const AutopilotWorld& world);
   static AutopilotGoal ChooseWake(const AutopilotWorld& world);
   static bool InGateRun(const AutopilotWorld& world);
   static AutopilotGoal ChooseGateRun(const AutopilotWorld& world);

@@ -16,6 +16,7 @@ struct AutopilotStation {
     AreaItemPoint,  // the normal half of an area, bought with advanced items
     LazyStaff,      // a maker staff member who stopped working until the player comes by
     UpgradePoint,   // a vending machine's upgrade point (standing there opens its form)
+    GuideArrow,     // the ground below a tutorial arrow bouncing on screen
   };
   enum class Goods { Normal, Advanced };
 

@@ -27,6 +27,8 @@ class AutopilotWorldReader {
   static void ReadLogic(const MapEntityMgr& map, EntityLogic* logic, AutopilotWorld& world);
   static void ReadUnlockPoints(const MapEntityMgr& map, AutopilotWorld& world);
   static void ReadAreaPoints(const PosUnlockDataMgr& unlock, AutopilotWorld& world);
+  // The tutorial's arrows that show on screen now (the bouncing pointers of the map).
+  static void ReadGuideArrows(AutopilotWorld& world);
 };
 
 }  // namespace game

@@ -29,8 +29,10 @@
 #include "game/guide/actions/PlayerGuideActionWaitGetCoffee.h"
 #include "game/guide/actions/PlayerGuideActionWaitGiveCoffee.h"
 #include "game/guide/actions/PlayerGuideActionWaitPickUpMoney.h"
+#include "game/guide/actions/PlayerGuideActionWaitSeconds.h"
 #include "game/guide/actions/PlayerGuideActionWaitStopStaffBelazy.h"
 #include "game/guide/actions/PlayerGuideWaitCollectItem.h"
+#include "game/guide/actions/PlayerGuideWaitDeliverItem.h"
 #include "game/guide/actions/PlayerGuideWaitUnlockPos.h"
 
 namespace game {
@@ -95,8 +97,10 @@ void GuideActions::RegisterTasks(engine::bt::TaskFactory& factory) {
   factory.Register<PlayerGuideActionWaitGetCoffee>("PlayerGuideActionWaitGetCoffee");
   factory.Register<PlayerGuideActionWaitGiveCoffee>("PlayerGuideActionWaitGiveCoffee");
   factory.Register<PlayerGuideActionWaitPickUpMoney>("PlayerGuideActionWaitPickUpMoney");
+  factory.Register<PlayerGuideActionWaitSeconds>("PlayerGuideActionWaitSeconds");
   factory.Register<PlayerGuideActionWaitStopStaffBelazy>("PlayerGuideActionWaitStopStaffBelazy");
   factory.Register<PlayerGuideWaitCollectItem>("PlayerGuideWaitCollectItem");
+  factory.Register<PlayerGuideWaitDeliverItem>("PlayerGuideWaitDeliverItem");
   factory.Register<PlayerGuideWaitUnlockPos>("PlayerGuideWaitUnlockPos");
 }
 
@@ -127,8 +131,10 @@ std::vector<std::string> GuideActions::TaskNames() {
       "PlayerGuideActionWaitGetCoffee",
       "PlayerGuideActionWaitGiveCoffee",
       "PlayerGuideActionWaitPickUpMoney",
+      "PlayerGuideActionWaitSeconds",
       "PlayerGuideActionWaitStopStaffBelazy",
       "PlayerGuideWaitCollectItem",
+      "PlayerGuideWaitDeliverItem",
       "PlayerGuideWaitUnlockPos",
   };
 }

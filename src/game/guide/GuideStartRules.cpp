@@ -45,6 +45,7 @@ std::vector<GuideStartRules::Ask> GuideStartRules::ForPosUnlock(const PosUnlockF
 GuideStartRules::PosUnlockFacts GuideStartRules::ReadFacts(int posId) {
   PosUnlockFacts f;
   f.posId = posId;
+  f.type = EntityType::Max;  // unknown until the registry says
   if (DTAreaPos* table = DTAreaPos::Instance(); table && table->dicAreaPos().count(posId))
     f.area = table->GetAreaPos(posId).areaid();
   if (PlayerDataMgr* data = PlayerDataMgr::Instance())

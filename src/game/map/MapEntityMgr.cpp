@@ -471,6 +471,7 @@ GuideBevMark* MapEntityMgr::GetGuideBev(Msg::GuideType type) const {
 void MapEntityMgr::OnGuideStartEvent(void*, const engine::GameEventArgs& e) {
   const Msg::GuideType type = static_cast<const GuideStartEvent&>(e).guideType;
   GuideBevMark* bev = GetGuideBev(type);
+  if (!m_hasGuide) return;  // a map without guide graphs has no tutorial
   if (!bev || bev->IsDestroyed()) {
     engine::Log::Error("MapEntityMgr: guide {} has no graph in the scene",
                        Msg::GuideType_Name(type));

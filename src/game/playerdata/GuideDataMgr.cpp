@@ -36,13 +36,19 @@ void GuideDataMgr::Subscribe() {
                       &GuideDataMgr::OnMakerStaffNeedCoffeeEvent);
   m_events->Subscribe(AdInterstitialCloseEvent::EventId, this,
                       &GuideDataMgr::OnAdInterstitialCloseEvent);
+}
+
+void GuideDataMgr::BecomeGuideTrigger() {
   MapEntityMgr::SetGuideTrigger([this](Msg::GuideType type) { CheckTriggerGuide(type); });
-  m_isGuideTrigger = true;
+  s_triggerOwner = this;
 }
 
 void GuideDataMgr::Unsubscribe() {
-  if (m_isGuideTrigger) MapEntityMgr::SetGuideTrigger({});
-  m_isGuideTrigger = false;
+  // A newer manager (a reload) may have taken the hook over already.
+  if (s_triggerOwner == this) {
+    MapEntityMgr::SetGuideTrigger({});
+    s_triggerOwner = nullptr;
+  }
   if (!m_events || GameEntry::Services().event != m_events) return;
   m_events->Unsubscribe(PosUnlockEvent::EventId, this, &GuideDataMgr::OnPosUnlockEvent);
   m_events->Unsubscribe(AreaUnlockEvent::EventId, this, &GuideDataMgr::OnAreaUnlockEvent);
@@ -121,7 +127,10 @@ void GuideDataMgr::TriggerAfter(Msg::GuideType guideType, float seconds) {
 }
 
 void GuideDataMgr::OnPosUnlockEvent(void*, const PosUnlockEvent& e) {
-  const GuideStartRules::PosUnlockFacts facts = GuideStartRules::ReadFacts(e.posId);
+  OnPosUnlock(GuideStartRules::ReadFacts(e.posId));
+}
+
+void GuideDataMgr::OnPosUnlock(const GuideStartRules::PosUnlockFacts& facts) {
   for (const GuideStartRules::Ask& ask : GuideStartRules::ForPosUnlock(facts)) {
     if (IsFinishGuide(ask.guideType)) continue;
     if (ask.delaySeconds > 0.0f)

@@ -5,6 +5,7 @@
 
 #include "PlayerData.pb.h"
 #include "engine/framework/EventPool.h"
+#include "game/guide/GuideStartRules.h"
 #include "game/playerdata/IPlayerDataMgr.h"
 
 namespace game {
@@ -27,12 +28,16 @@ class GuideDataMgr : public IPlayerDataMgr {
   static constexpr float kUnlockArea1Delay = 3.0f;
   static constexpr float kAddStaffDelay = 15.0f;
 
-  // Works on `guideData` in place; it must outlive the manager. Subscribes to its events and
-  // becomes the map registry's guide trigger when an event pool exists.
+  // Works on `guideData` in place; it must outlive the manager. Subscribes to its events when
+  // an event pool exists.
   explicit GuideDataMgr(Msg::GuideData& guideData);
   ~GuideDataMgr() override;
   GuideDataMgr(const GuideDataMgr&) = delete;
   GuideDataMgr& operator=(const GuideDataMgr&) = delete;
+
+  // Makes the map registry's guide requests (NewBie at map build) come here, until the
+  // manager goes.
+  void BecomeGuideTrigger();
 
   bool IsFinishGuide(Msg::GuideType guideType) const;
   // Queues the guide unless it is finished, queued or running, then tries to start one.
@@ -59,6 +64,8 @@ class GuideDataMgr : public IPlayerDataMgr {
 
   // Event handlers (public for the script bridge and tests that raise nothing).
   void OnPosUnlockEvent(void* sender, const PosUnlockEvent& e);
+  // The unlock rules on what the event's position and the map show (the event reads them).
+  void OnPosUnlock(const GuideStartRules::PosUnlockFacts& facts);
   void OnAreaUnlockEvent(void* sender, const AreaUnlockEvent& e);
   void OnCameraFollowTypeChangedEvent(void* sender, const CameraFollowTypeChangedEvent& e);
   void OnMakerStaffNeedCoffeeEvent(void* sender, const MakerStaffNeedCoffeeEvent& e);
@@ -75,7 +82,7 @@ class GuideDataMgr : public IPlayerDataMgr {
   bool m_bDirty = false;
   bool m_bNowSave = false;
   engine::EventPool* m_events = nullptr;
-  bool m_isGuideTrigger = false;
+  static inline GuideDataMgr* s_triggerOwner = nullptr;
   // What the delay tweens animate (their value is not used).
   std::vector<float> m_delayValues;
 };
