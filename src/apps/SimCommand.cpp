@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -5,7 +6,6 @@
 #include <iostream>
 #include <limits>
 #include <memory>
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -262,8 +262,7 @@ int RunSim(const SimOptions& o) {
       std::cout << "guide " << g["guide"].get<std::string>() << ": started "
                 << (g.contains("start") ? fmt::format("{:.1f} s", g["start"].get<double>()) : "-")
                 << ", finished "
-                << (g.contains("finish") ? fmt::format("{:.1f} s", g["finish"].get<double>())
-                                         : "-")
+                << (g.contains("finish") ? fmt::format("{:.1f} s", g["finish"].get<double>()) : "-")
                 << std::endl;
   }
   if (!startupError.empty())

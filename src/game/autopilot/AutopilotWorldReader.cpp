@@ -1,12 +1,12 @@
 #include "game/autopilot/AutopilotWorldReader.h"
 
+#include <cmath>
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
-#include <cmath>
 
 #include "game/datatable/DTAreaInfo.h"
-#include "game/guide/GuideUiBeat.h"
 #include "game/datatable/DTAreaPos.h"
+#include "game/guide/GuideUiBeat.h"
 #include "game/map/AreaUnlockBev.h"
 #include "game/map/MapEntityMark.h"
 #include "game/map/MapEntityMgr.h"

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/bt/BehaviorTree.h"
 #include "engine/core/Log.h"
 #include "engine/framework/EntityManager.h"
 #include "engine/framework/ShowEntitySuccessEventArgs.h"
@@ -18,7 +19,6 @@
 #include "game/map/AreaUnlockBev.h"
 #include "game/map/EntityExtension.h"
 #include "game/map/GlobalEffectResPath.h"
-#include "engine/bt/BehaviorTree.h"
 #include "game/map/GuideBevMark.h"
 #include "game/map/IGuideStartListener.h"
 #include "game/map/MapAreaLockMark.h"

@@ -133,10 +133,10 @@ std::vector<std::string> MapSceneCheck::CheckGuides(const MapEntityRoot& root) {
   }
   for (int type = Msg::None; type < Msg::Max; ++type)
     if (IsTriggerableGuide(type) && !withGraph.count(type))
-      out.push_back(fmt::format(
-          "Map scene: guide {} has no graph (a GuideBevMark of its type in "
-          "MapEntityRoot.arrGuideBevMark whose object carries a BehaviorTree)",
-          Msg::GuideType_Name(static_cast<Msg::GuideType>(type))));
+      out.push_back(
+          fmt::format("Map scene: guide {} has no graph (a GuideBevMark of its type in "
+                      "MapEntityRoot.arrGuideBevMark whose object carries a BehaviorTree)",
+                      Msg::GuideType_Name(static_cast<Msg::GuideType>(type))));
   return out;
 }
 

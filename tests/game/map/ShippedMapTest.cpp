@@ -11,6 +11,7 @@
 #include "PbDataTable.pb.h"
 #include "PlayerData.pb.h"
 #include "engine/anim/AnimComponents.h"
+#include "engine/bt/BtComponents.h"
 #include "engine/core/Paths.h"
 #include "engine/framework/EntityManager.h"
 #include "engine/framework/EventPool.h"
@@ -26,6 +27,7 @@
 #include "game/datatable/DTAreaInfo.h"
 #include "game/datatable/DTAreaPos.h"
 #include "game/datatable/TableTool.h"
+#include "game/guide/GuideActions.h"
 #include "game/map/AreaRangeMark.h"
 #include "game/map/GuideBevMark.h"
 #include "game/map/GuideGbMark.h"
@@ -35,6 +37,7 @@
 #include "game/map/MapEntityMgr.h"
 #include "game/map/MapEntityRoot.h"
 #include "game/map/MapUnLockUiBev.h"
+#include "game/map/workstations/Workstations.h"
 #include "game/playerdata/GuideDataMgr.h"
 #include "game/playerdata/PosUnlockDataMgr.h"
 #include "game/procedure/GameEntry.h"
@@ -113,6 +116,11 @@ class ShippedMapTest : public ::testing::Test {
     engine::RegisterRenderComponents(registry);
     engine::RegisterUiComponents(registry);
     game::RegisterMapComponents(registry);
+    // The guides' graphs, pointers and the tutorial's money pile.
+    engine::bt::RegisterBtComponents(registry);
+    game::GuideActions::Register();
+    game::GuideActions::RegisterComponents(registry);
+    game::RegisterWorkstations(registry);
     table = ShippedTable();
     areaInfo = std::make_unique<game::DTAreaInfo>(table.areainfo());
     areaPos = std::make_unique<game::DTAreaPos>(table.areapos());

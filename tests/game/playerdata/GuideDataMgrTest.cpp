@@ -6,6 +6,8 @@
 
 #include "PlayerDataWorld.h"
 #include "engine/framework/EventPool.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "game/camera/CameraFollow.h"
 #include "game/camera/CameraFollowTypeChangedEvent.h"
 #include "game/guide/GuideStartRules.h"
@@ -49,7 +51,6 @@ TEST(GuideDataMgr, ClearingAsksForAnImmediateSave) {
 }  // namespace
 
 // --- guide progress: the queue, the camera hold-back, the delays and the start rules ---
-
 
 namespace {
 
@@ -127,8 +128,8 @@ TEST_F(GuideProgress, OnlyAreaZerosAdvancedPartStartsTheRestGuide) {
     bool adv;
     bool starts;
   };
-  for (const Case c : {Case{0, false, false}, Case{1, true, false}, Case{2, false, false},
-                       Case{0, true, true}}) {
+  for (const Case c :
+       {Case{0, false, false}, Case{1, true, false}, Case{2, false, false}, Case{0, true, true}}) {
     game::AreaUnlockEvent e;
     e.areaIndex = c.area;
     e.bAdv = c.adv;
@@ -140,7 +141,10 @@ TEST_F(GuideProgress, OnlyAreaZerosAdvancedPartStartsTheRestGuide) {
 }
 
 TEST_F(GuideProgress, AStationViewHoldsTheGuideBackUntilTheCameraIsBack) {
-  game::CameraFollow camera;
+  engine::Scene scene("Camera");
+  game::CameraFollow& camera =
+      *scene.CreateGameObject("Main Camera")->AddComponent<game::CameraFollow>();
+  ASSERT_EQ(game::CameraFollow::Instance(), &camera);
   camera.CurrInfoType = game::InfoType::Area0Hr;
   guides.CheckTriggerGuide(Msg::UnlockHrAndManger);
   Frame();
@@ -212,9 +216,10 @@ std::vector<RuleCase> RuleCases() {
   third.handlers[0] = 2;
   cases.push_back({"ThirdHandlerWithoutHrOrManager", third, {{Msg::UnlockHrAndManger, 0.0f}}});
   third.area0HasHrOrManger = true;
-  cases.push_back({"ThirdHandlerBesideHr",
-                   third,
-                   {{Msg::UnlockHrAndManger, 0.0f}, {Msg::UnlockArea1, GuideDataMgr::kUnlockArea1Delay}}});
+  cases.push_back(
+      {"ThirdHandlerBesideHr",
+       third,
+       {{Msg::UnlockHrAndManger, 0.0f}, {Msg::UnlockArea1, GuideDataMgr::kUnlockArea1Delay}}});
   third.maxUnlockArea = 1;
   cases.push_back({"ThirdHandlerOnceArea1IsOpen", third, {{Msg::UnlockHrAndManger, 0.0f}}});
   Facts hr0 = At(EntityType::Hr, 0);
@@ -224,10 +229,12 @@ std::vector<RuleCase> RuleCases() {
                    {{Msg::UnlockHrAndManger, 0.0f},
                     {Msg::UnlockArea1, GuideDataMgr::kUnlockArea1Delay},
                     {Msg::Area0AddStaff, GuideDataMgr::kAddStaffDelay}}});
-  cases.push_back({"HrOfArea1", At(EntityType::Hr, 1, 1),
+  cases.push_back({"HrOfArea1",
+                   At(EntityType::Hr, 1, 1),
                    {{Msg::Area1AddStaff, GuideDataMgr::kAddStaffDelay}}});
   cases.push_back({"HrOfArea1BeforeArea1IsOpen", At(EntityType::Hr, 1, 0), {}});
-  cases.push_back({"HrOfArea2", At(EntityType::Hr, 2, 2),
+  cases.push_back({"HrOfArea2",
+                   At(EntityType::Hr, 2, 2),
                    {{Msg::Area2AddStaff, GuideDataMgr::kAddStaffDelay}}});
   Facts area1 = At(EntityType::ItemHandler, 1, 1);
   area1.handlers[1] = 2;

@@ -27,10 +27,15 @@ engine::bt::TaskStatus PlayerGuideActionWaitCommonEvent::OnUpdate() {
 }
 
 void PlayerGuideActionWaitCommonEvent::OnEnd() {
-  if (m_events)
+  // The pool may have gone first (a game shutting down): only the live one is told.
+  if (m_events && m_events == GameEntry::Services().event)
     m_events->Unsubscribe(GameCommonEvent::EventId, this,
                           &PlayerGuideActionWaitCommonEvent::OnEvent);
   m_events = nullptr;
+}
+
+PlayerGuideActionWaitCommonEvent::~PlayerGuideActionWaitCommonEvent() {
+  OnEnd();
 }
 
 }  // namespace game

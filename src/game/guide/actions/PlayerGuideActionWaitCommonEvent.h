@@ -21,6 +21,8 @@ class PlayerGuideActionWaitCommonEvent : public engine::bt::Action {
   void OnStart() override;
   engine::bt::TaskStatus OnUpdate() override;
   void OnEnd() override;
+  // A graph destroyed while waiting (no OnEnd) must not leave its handler behind.
+  ~PlayerGuideActionWaitCommonEvent() override;
 
   engine::bt::Port<std::string> eventName;
   bool bFinish = false;

@@ -27,10 +27,15 @@ engine::bt::TaskStatus PlayerGuideActionWaitGetCoffee::OnUpdate() {
 }
 
 void PlayerGuideActionWaitGetCoffee::OnEnd() {
-  if (m_events)
+  // The pool may have gone first (a game shutting down): only the live one is told.
+  if (m_events && m_events == GameEntry::Services().event)
     m_events->Unsubscribe(PlayerEntityGetCoffeeEvent::EventId, this,
                           &PlayerGuideActionWaitGetCoffee::OnEvent);
   m_events = nullptr;
+}
+
+PlayerGuideActionWaitGetCoffee::~PlayerGuideActionWaitGetCoffee() {
+  OnEnd();
 }
 
 }  // namespace game

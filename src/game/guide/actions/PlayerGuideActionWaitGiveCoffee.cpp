@@ -28,10 +28,15 @@ engine::bt::TaskStatus PlayerGuideActionWaitGiveCoffee::OnUpdate() {
 }
 
 void PlayerGuideActionWaitGiveCoffee::OnEnd() {
-  if (m_events)
+  // The pool may have gone first (a game shutting down): only the live one is told.
+  if (m_events && m_events == GameEntry::Services().event)
     m_events->Unsubscribe(PlayerEntityGiveCoffeeEvent::EventId, this,
                           &PlayerGuideActionWaitGiveCoffee::OnEvent);
   m_events = nullptr;
+}
+
+PlayerGuideActionWaitGiveCoffee::~PlayerGuideActionWaitGiveCoffee() {
+  OnEnd();
 }
 
 }  // namespace game

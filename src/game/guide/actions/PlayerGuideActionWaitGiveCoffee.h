@@ -21,6 +21,8 @@ class PlayerGuideActionWaitGiveCoffee : public engine::bt::Action {
   void OnStart() override;
   engine::bt::TaskStatus OnUpdate() override;
   void OnEnd() override;
+  // A graph destroyed while waiting (no OnEnd) must not leave its handler behind.
+  ~PlayerGuideActionWaitGiveCoffee() override;
 
   engine::bt::Port<EntityLogic*> sharedEntityLogic;
   bool bGive = false;

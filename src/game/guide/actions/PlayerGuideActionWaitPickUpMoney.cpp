@@ -36,10 +36,14 @@ engine::bt::TaskStatus PlayerGuideActionWaitPickUpMoney::OnUpdate() {
 }
 
 void PlayerGuideActionWaitPickUpMoney::OnEnd() {
-  if (m_events)
+  if (m_events && m_events == GameEntry::Services().event)
     m_events->Unsubscribe(GuideMoneyPileEmptyEvent::EventId, this,
                           &PlayerGuideActionWaitPickUpMoney::OnEvent);
   m_events = nullptr;
+}
+
+PlayerGuideActionWaitPickUpMoney::~PlayerGuideActionWaitPickUpMoney() {
+  OnEnd();
 }
 
 }  // namespace game

@@ -20,6 +20,8 @@ class PlayerGuideActionWaitPickUpMoney : public engine::bt::Action {
   void OnStart() override;
   engine::bt::TaskStatus OnUpdate() override;
   void OnEnd() override;
+  // A graph destroyed while waiting (no OnEnd) must not leave its handler behind.
+  ~PlayerGuideActionWaitPickUpMoney() override;
 
   bool bPickUp = false;
 

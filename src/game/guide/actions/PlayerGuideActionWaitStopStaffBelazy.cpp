@@ -27,10 +27,15 @@ engine::bt::TaskStatus PlayerGuideActionWaitStopStaffBelazy::OnUpdate() {
 }
 
 void PlayerGuideActionWaitStopStaffBelazy::OnEnd() {
-  if (m_events)
+  // The pool may have gone first (a game shutting down): only the live one is told.
+  if (m_events && m_events == GameEntry::Services().event)
     m_events->Unsubscribe(MakerStaffStopBelazyEvent::EventId, this,
                           &PlayerGuideActionWaitStopStaffBelazy::OnEvent);
   m_events = nullptr;
+}
+
+PlayerGuideActionWaitStopStaffBelazy::~PlayerGuideActionWaitStopStaffBelazy() {
+  OnEnd();
 }
 
 }  // namespace game

@@ -19,6 +19,8 @@ class PlayerGuideActionWaitStopStaffBelazy : public engine::bt::Action {
   void OnStart() override;
   engine::bt::TaskStatus OnUpdate() override;
   void OnEnd() override;
+  // A graph destroyed while waiting (no OnEnd) must not leave its handler behind.
+  ~PlayerGuideActionWaitStopStaffBelazy() override;
 
   bool bStopBelazy = false;
 
