@@ -442,6 +442,8 @@ def hold(seconds):
     return ("PlayerGuideActionWaitSeconds", {"seconds": seconds})
 
 
+# Running until the player character exists, then done (no goods are needed).
+WAIT_FOR_PLAYER = ("PlayerGuideWaitCollectItem", {"needCollectCount": 0})
 CAMERA_BACK = ("PlayerGuideActionMoveCameraToPlayer", {"time": 0.8, "ease": "InOutQuad",
                                                        "infoType": "Nor"})
 TAKE_CONTROL = [("PlayerGuideActionStopPlayerMove", {}),
@@ -491,7 +493,7 @@ def build_guides():
 def newbie(v):
     machine = sub_world(1, [-1.0, 0, 1.9])       # the machine's pick-up volume
     desk = sub_world(2, [1.0, 0, 1.9])           # the desk's drop volume
-    pile = (-13.4, -2.0)                          # the starting money, beside the desk
+    pile = (-13.6, -0.6)                          # the starting money, in the walkway by the desk
     pad = unlock_pad(3)                           # the second desk's unlock point
     arrows = [arrow(v, "Machine", *machine), arrow(v, "Desk", *desk),
               arrow(v, "Pile", pile[0] + 0.6, pile[1] - 0.4, 1.8),
@@ -610,7 +612,8 @@ def write_graph(name, steps):
              "<!-- The %s guide; written by tools/gen_map.py. -->" % name,
              '<root BTCPP_format="4" main_tree_to_execute="Guide%s">' % name,
              '  <BehaviorTree ID="Guide%s">' % name, "    <Sequence>"]
-    lines += graph_lines(steps, 3)
+    # Every guide first waits for the character (the map may be built before it shows).
+    lines += graph_lines([WAIT_FOR_PLAYER] + steps, 3)
     lines += ["    </Sequence>", "  </BehaviorTree>", "</root>"]
     with open(os.path.join(BEV, "Guide%s.xml" % name), "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")

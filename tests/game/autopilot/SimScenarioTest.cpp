@@ -201,8 +201,9 @@ TEST_F(SimScenario, AFreshRunPlaysTheFirstGuideToItsEnd) {
   testsupport::TempDir dir("stackworks-sim");
   const SimRun run = Simulate(dir, 90, "guide");
   ExpectClean(run);
+  ASSERT_TRUE(run.report.contains("guides")) << run.report.dump(2);
   const nlohmann::json* newbie = nullptr;
-  for (const nlohmann::json& g : run.report.value("guides", nlohmann::json::array()))
+  for (const nlohmann::json& g : run.report.at("guides"))
     if (g.value("guide", "") == "NewBie") newbie = &g;
   ASSERT_NE(newbie, nullptr) << run.report.dump(2);
   ASSERT_TRUE(newbie->contains("start") && newbie->contains("finish")) << run.report.dump(2);

@@ -11,6 +11,7 @@
 #include "PbDataTable.pb.h"
 #include "PlayerData.pb.h"
 #include "engine/anim/AnimComponents.h"
+#include "engine/app/EngineComponents.h"
 #include "engine/bt/BtComponents.h"
 #include "engine/core/Paths.h"
 #include "engine/framework/EntityManager.h"
@@ -41,6 +42,7 @@
 #include "game/playerdata/GuideDataMgr.h"
 #include "game/playerdata/PosUnlockDataMgr.h"
 #include "game/procedure/GameEntry.h"
+#include "game/procedure/GameLauncher.h"
 
 namespace {
 
@@ -124,8 +126,13 @@ class ShippedMapTest : public ::testing::Test {
     table = ShippedTable();
     areaInfo = std::make_unique<game::DTAreaInfo>(table.areainfo());
     areaPos = std::make_unique<game::DTAreaPos>(table.areapos());
+    // The scene holds every kind of component the game has (stations, staff, cameras, the
+    // guides' graphs): load it with the game's own registrations.
+    engine::RegisterEngineComponents(engine::ComponentRegistry::Default());
+    game::GameLauncher::RegisterGameComponentTypes();
     const auto loaded = engine::Prefab::LoadFile(
-        fs::path(STACKWORKS_SOURCE_DIR) / "content" / "Scenes" / "Game.json", registry);
+        fs::path(STACKWORKS_SOURCE_DIR) / "content" / "Scenes" / "Game.json",
+        engine::ComponentRegistry::Default());
     ASSERT_TRUE(loaded.ok()) << loaded.error.ToString();
     engine::LoadError error;
     ASSERT_TRUE(scene.Populate(*loaded.prefab, &error)) << error.ToString();
