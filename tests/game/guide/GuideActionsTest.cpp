@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,8 +12,12 @@
 #include "engine/bt/Tree.h"
 #include "engine/bt/TreeLoader.h"
 #include "engine/framework/EventPool.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 #include "game/datatable/DTPlayer.h"
 #include "game/guide/GuideActions.h"
+#include "game/guide/GuideUiBeat.h"
 #include "game/map/workstations/GuideMoneyPileEmptyEvent.h"
 #include "game/player/GameCommonEvent.h"
 #include "game/playerdata/GuideDataMgr.h"
@@ -178,6 +183,59 @@ TEST_F(GuideGraph, GraphsNameGuidesCameraViewsAndEasingsByName) {
                             c.node + "</BehaviorTree></root>";
     EXPECT_EQ(engine::bt::TreeLoader::Parse(xml, "case").ok(), c.loads) << c.node;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The guide's pointer: up to startPos + targetOffset and back, again and again while enabled,
+// from where it stood when it was created.
+TEST_F(GuideGraph, APointerBouncesWhileEnabledAndRestartsFromWhereItWasMade) {
+  engine::Scene scene("Pointer");
+  engine::GameObject* arrow = scene.CreateGameObject("Arrow");
+  arrow->transform()->SetLocalPosition(engine::Vector3(2.0f, 1.0f, 3.0f));
+  auto* beat = arrow->AddComponent<game::GuideUiBeat>();
+  beat->targetOffset = engine::Vector3(0.0f, 0.5f, 0.0f);
+  beat->toTargetTime = 0.5f;
+  beat->toStartTime = 0.25f;
+  beat->moveToTargetEase = beat->moveToStartEase = engine::Ease::Linear;
+  // Enabled once more so the loop starts with the fields above.
+  beat->SetEnabled(false);
+  beat->SetEnabled(true);
+  EXPECT_EQ(beat->startPos, engine::Vector3(2.0f, 1.0f, 3.0f));
+
+  auto heightAfter = [&](float seconds) {
+    world.RunSeconds(seconds, 1.0f / 100.0f);
+    return arrow->transform()->localPosition().y;
+  };
+  EXPECT_NEAR(heightAfter(0.25f), 1.25f, 0.03f);  // half-way up
+  EXPECT_NEAR(heightAfter(0.25f), 1.5f, 0.03f);   // at the target
+  EXPECT_NEAR(heightAfter(0.25f), 1.0f, 0.03f);   // back at the start, faster
+  // Then without end: over 3 s, four more rounds of 0.75 s (each leg starts in the frame
+  // after the last one ended), between the start and the target.
+  float low = 10.0f, high = -10.0f;
+  int tops = 0;
+  bool rising = true;
+  float last = arrow->transform()->localPosition().y;
+  for (int frame = 0; frame < 300; ++frame) {
+    const float y = heightAfter(0.01f);
+    low = std::min(low, y);
+    high = std::max(high, y);
+    if (rising && y < last) ++tops;
+    rising = y >= last;
+    last = y;
+  }
+  EXPECT_NEAR(low, 1.0f, 0.02f);
+  EXPECT_NEAR(high, 1.5f, 0.02f);
+  EXPECT_EQ(tops, 4);
+
+  beat->SetEnabled(false);
+  const float stopped = heightAfter(0.3f);
+  EXPECT_NEAR(heightAfter(0.3f), stopped, 1e-5f);  // no tween moves it any more
+  beat->SetEnabled(true);
+  EXPECT_NEAR(arrow->transform()->localPosition().y, 1.0f, 1e-5f);
+  EXPECT_NEAR(heightAfter(0.25f), 1.25f, 0.03f);
 }
 
 }  // namespace
