@@ -21,8 +21,13 @@ GuideDataMgr::GuideDataMgr(Msg::GuideData& guideData) : m_guideData(guideData) {
 }
 
 GuideDataMgr::~GuideDataMgr() {
+  UnInit();
+}
+
+void GuideDataMgr::UnInit() {
+  if (m_events)
+    if (engine::TweenManager* tweens = GameEntry::Services().tween) tweens->KillAll(this);
   Unsubscribe();
-  if (engine::TweenManager* tweens = GameEntry::Services().tween) tweens->KillAll(this);
 }
 
 void GuideDataMgr::Subscribe() {
@@ -49,7 +54,7 @@ void GuideDataMgr::Unsubscribe() {
     MapEntityMgr::SetGuideTrigger({});
     s_triggerOwner = nullptr;
   }
-  if (!m_events || GameEntry::Services().event != m_events) return;
+  if (!m_events) return;
   m_events->Unsubscribe(PosUnlockEvent::EventId, this, &GuideDataMgr::OnPosUnlockEvent);
   m_events->Unsubscribe(AreaUnlockEvent::EventId, this, &GuideDataMgr::OnAreaUnlockEvent);
   m_events->Unsubscribe(CameraFollowTypeChangedEvent::EventId, this,

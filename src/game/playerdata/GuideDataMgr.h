@@ -32,6 +32,9 @@ class GuideDataMgr : public IPlayerDataMgr {
   // an event pool exists.
   explicit GuideDataMgr(Msg::GuideData& guideData);
   ~GuideDataMgr() override;
+  // Stops listening and drops the pending delays, while the event pool and the tweens still
+  // exist (PlayerDataMgr::UnInit); the destructor does it otherwise.
+  void UnInit();
   GuideDataMgr(const GuideDataMgr&) = delete;
   GuideDataMgr& operator=(const GuideDataMgr&) = delete;
 

@@ -58,6 +58,7 @@ void PlayerDataMgr::UnInit() {
   if (GameEntry::Services().event)
     GameEntry::Event().Unsubscribe(engine::ApplicationQuitEvent::EventId, this,
                                    &PlayerDataMgr::OnApplicationQuit);
+  if (m_guideDataMgr) m_guideDataMgr->UnInit();
 }
 
 // --- load ---
