@@ -282,6 +282,15 @@ def show_msg():
     return f
 
 
+def guide_tip():
+    # The tutorial's line of advice at the top of the screen; it never takes a touch.
+    f = Form("guide_tip", "GameEvent", blocking=False)
+    f.children.append(f.obj("Tip", rect(0, -260, 1000, 160, (0.5, 1.0)),
+                            [image("#1a1a1ad0", raycast=False)],
+                            [f.label("Message", 0, 0, 960, 140, "", size=44, member="txtTip")]))
+    return f
+
+
 def splash():
     f = Form("splash", "Global")
     f.children.append(f.label("Name", 0, 0, 900, 200, "Stackworks", size=96, colour=GOLD))
@@ -312,7 +321,7 @@ def main():
     forms = [(ui_main(), "UIMain"), (ui_settings(), "UISettings"), (ui_map(), "UIMap"),
              (event_hire(), "event_hire"), (event_lock_play(), "event_lock_play"),
              (guide_ok(), "guide_ok"), (ask_buy_noads(), "ask_buy_noads"),
-             (show_msg(), "show_msg"), (splash(), "splash"), (ui_test_lua(), "UITestLua")]
+             (show_msg(), "show_msg"), (guide_tip(), "guide_tip"), (splash(), "splash"), (ui_test_lua(), "UITestLua")]
     for name, (module, tracks) in UPGRADES.items():
         f = upgrade_panel(name, module, tracks)
         forms.append((f, name))

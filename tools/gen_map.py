@@ -50,7 +50,7 @@ COLOURS = {
     "Sign": [0.92, 0.92, 0.92], "Guard": [0.16, 0.22, 0.45], "Leader": [0.80, 0.16, 0.16],
     "StaffPos": [0.35, 0.65, 0.85], "Trolley": [0.55, 0.55, 0.58], "Pad": [0.45, 0.85, 0.45],
     "LockPad": [0.25, 0.25, 0.28], "Cover": [0.08, 0.08, 0.10, 0.6], "Wall": [0.60, 0.60, 0.62],
-    "Door": [0.62, 0.44, 0.26], "Tip": [0.95, 0.25, 0.25],
+    "Door": [0.62, 0.44, 0.26], "Tip": [0.95, 0.25, 0.25], "GuideArrow": [1.0, 0.80, 0.10],
 }
 
 ids = set()
@@ -407,6 +407,239 @@ def unlock_ui(k):
                scale=[0.01, 0.01, 0.01],
                comps=[{"type": "Canvas", "renderMode": "WorldSpace"}, rect((140, 140))],
                children=[ring, gold, tip])
+GUIDE_GRAPH = "Assets/Res/Bev/Guide{}.xml"
+BEV = os.path.join(CONTENT, "Res", "Bev")
+
+
+def pos_of(pos_id):
+    return next(p for p in POSITIONS if p.pos_id == pos_id)
+
+
+def sub_world(pos_id, local):
+    """World (x, z) of a point given in a position's mark space (as Position.p writes it)."""
+    p = pos_of(pos_id)
+    return p.x + local[0], p.z + local[2] * p.face
+
+
+def unlock_pad(pos_id):
+    p = pos_of(pos_id)
+    return p.x, p.z + 3.3 * p.face
+
+
+def looking_at(x, z, height=11.0, back=9.0):
+    """A tutorial camera view looking north and down at (x, 0, z), as the normal view does."""
+    return "%g;%g;%g" % (x, height, z - back), "50;0;0"
+
+
+# The guides' pointers: bouncing arrows over the spot the player should walk to.
+def arrow(guide, key, x, z, height=2.4):
+    return obj("guide%d.arrow.%s" % (guide, key.lower()), "Arrow" + key,
+               pos=[x, height, z], scale=[0.35, 0.8, 0.35], active=False,
+               comps=[box_renderer("GuideArrow"),
+                      {"type": "GuideUiBeat", "targetOffset": [0, 0.45, 0], "toTargetTime": 0.45,
+                       "toStartTime": 0.45, "moveToTargetEase": "OutQuad",
+                       "moveToStartEase": "InQuad"}])
+
+
+# --- the guide graphs: each a list of steps; a step is (task, {port: value}) or
+# ("Parallel", [steps...]) for "the first of these to end".
+def tip(n):
+    return ("PlayerGuideActionOpenUI", {"uiName": "guide_tip", "data": n})
+
+
+def show(*names):
+    return [("PlayerGuideActionShowGb", {"listSharedGb": "{%s}" % n}) for n in names]
+
+
+def hide(*names):
+    return [("PlayerGuideActionHideGb", {"listSharedGb": "{%s}" % n}) for n in names]
+
+
+def camera_to(x, z, time=1.0):
+    pos, rot = looking_at(x, z)
+    return ("PlayerGuideActionMoveCameraToTargetPos",
+            {"pos": pos, "rot": rot, "time": time, "ease": "InOutQuad"})
+
+
+def hold(seconds):
+    return ("PlayerGuideActionWaitSeconds", {"seconds": seconds})
+
+
+# Running until the player character exists, then done (no goods are needed).
+WAIT_FOR_PLAYER = ("PlayerGuideWaitCollectItem", {"needCollectCount": 0})
+CAMERA_BACK = ("PlayerGuideActionMoveCameraToPlayer", {"time": 0.8, "ease": "InOutQuad",
+                                                       "infoType": "Nor"})
+TAKE_CONTROL = [("PlayerGuideActionStopPlayerMove", {}),
+                ("PlayerGuideActionPlayerCtrlEnable", {"bEnable": "false"})]
+GIVE_CONTROL = [("PlayerGuideActionPlayerCtrlEnable", {"bEnable": "true"})]
+
+
+def first_of(*steps):
+    return ("Parallel", list(steps))
+
+
+def tour(x, z, tip_no, arrows, seconds=2.5):
+    """Control taken, the camera over (x, z) with the arrows and a tip, then back."""
+    return (TAKE_CONTROL + [camera_to(x, z)] + show(*arrows) + [tip(tip_no), hold(seconds),
+                                                               CAMERA_BACK] + GIVE_CONTROL)
+
+
+def ending(name):
+    return [("PlayerGuideActionFinishGuide", {"guideType": name}),
+            ("PlayerGuideActionUnActiveGuide", {"guideType": name})]
+
+
+def attach(arrow_tf, target, height):
+    return ("PlayerGuideActionAttachGb", {"tsSelf": "{%s}" % arrow_tf, "tsTarget": "{%s}" % target,
+                                          "offsetPos": "0;%g;0" % height})
+
+
+def build_guides():
+    """The guide objects (graph, arrows, the NewBie money pile) and their graph files."""
+    guides = []
+    for value, name in GUIDES:
+        arrows, steps, extra = GUIDE_CONTENT[name](value)
+        variables = [{"name": a["name"], "objects": [ref(a["id"])]} for a in arrows]
+        variables += [{"name": a["name"] + "Tf", "transform": ref(a["id"])} for a in arrows
+                      if a.get("_attach")]
+        for a in arrows:
+            a.pop("_attach", None)
+        comps = [{"type": "GuideBevMark", "id": uid("guide%d.bev" % value), "guideType": value},
+                 {"type": "BehaviorTree", "tree": GUIDE_GRAPH.format(name),
+                  "startWhenEnabled": True, "variables": variables}]
+        guides.append(obj("guide%d" % value, "Guide_" + name, comps=comps,
+                          children=arrows + extra, active=False))
+        write_graph(name, steps)
+    return guides
+
+
+def newbie(v):
+    machine = sub_world(1, [-1.0, 0, 1.9])       # the machine's pick-up volume
+    desk = sub_world(2, [1.0, 0, 1.9])           # the desk's drop volume
+    pile = (-13.6, -0.6)                          # the starting money, in the walkway by the desk
+    pad = unlock_pad(3)                           # the second desk's unlock point
+    arrows = [arrow(v, "Machine", *machine), arrow(v, "Desk", *desk),
+              arrow(v, "Pile", pile[0] + 0.6, pile[1] - 0.4, 1.8),
+              arrow(v, "Unlock", *pad, 1.6)]
+    money = obj("guide.moneypile", "MoneyPile", pos=[pile[0], 0, pile[1]],
+                comps=[{"type": "GuideMoneyPile"},
+                       trigger((1.8, 1.0, 1.4), (0.6, 0.5, -0.42))])
+    m = pos_of(1)
+    steps = (TAKE_CONTROL + [camera_to(m.x, m.z)] + show("ArrowMachine") + [tip(1), CAMERA_BACK]
+             + GIVE_CONTROL
+             + [("PlayerGuideWaitCollectItem", {"needCollectCount": 5})]
+             + hide("ArrowMachine") + show("ArrowDesk") + [tip(2)]
+             + [("PlayerGuideWaitDeliverItem", {"maxCarryCount": 0})]
+             + hide("ArrowDesk") + show("ArrowPile") + [tip(3)]
+             # A player who skips ahead and unlocks first is not held back.
+             + [first_of(("PlayerGuideActionWaitPickUpMoney", {}),
+                         ("PlayerGuideWaitUnlockPos", {"posId": 3}))]
+             + hide("ArrowPile") + show("ArrowUnlock") + [tip(4)]
+             + [("PlayerGuideWaitUnlockPos", {"posId": 3})]
+             + hide("ArrowUnlock") + ending("NewBie"))
+    return arrows, steps, [money]
+
+
+def hr_and_manager(v):
+    hr, mgr = unlock_pad(6), unlock_pad(7)
+    arrows = [arrow(v, "Hr", *hr, 1.6), arrow(v, "Manager", *mgr, 1.6)]
+    steps = (TAKE_CONTROL + [camera_to(*hr)] + show("ArrowHr") + [tip(5), hold(2.5)]
+             + [camera_to(*mgr, time=0.8)] + show("ArrowManager") + [tip(6), hold(2.5), CAMERA_BACK]
+             + GIVE_CONTROL + hide("ArrowHr", "ArrowManager") + ending("UnlockHrAndManger"))
+    return arrows, steps, []
+
+
+def area_point(area, adv):
+    return AREA_W * area - (1.5 if adv else 20), (0 if adv else -4.5)
+
+
+def unlock_area1(v):
+    gate = area_point(0, True)
+    ceo = arrow(v, "Ceo", 0, 0)
+    ceo["_attach"] = True
+    arrows = [arrow(v, "Gate", *gate, 1.8), ceo]
+    steps = ([attach("ArrowCeoTf", "Ceo", 2.6)] + tour(*gate, 7, ["ArrowGate", "ArrowCeo"], 3.0)
+             + [hold(12.0)] + hide("ArrowGate", "ArrowCeo") + ending("UnlockArea1"))
+    return arrows, steps, []
+
+
+def rest_pos(v):
+    rest = pos_of(12)
+    lazy = arrow(v, "Lazy", 0, 0)
+    lazy["_attach"] = True
+    steps = ([attach("ArrowLazyTf", "BelazyStaff", 2.4)]
+             + TAKE_CONTROL + [camera_to(rest.x, rest.z), tip(8), hold(3.0), CAMERA_BACK]
+             + GIVE_CONTROL + show("ArrowLazy")
+             + [first_of(("PlayerGuideActionWaitStopStaffBelazy", {}), hold(45.0))]
+             + hide("ArrowLazy") + ending("RestPos"))
+    return [lazy], steps, []
+
+
+def carry_coffee(v):
+    cup = sub_world(105, [-1.0, 0, 1.9])
+    staff = arrow(v, "Staff", 0, 0)
+    staff["_attach"] = True
+    arrows = [arrow(v, "Coffee", *cup), staff]
+    steps = ([attach("ArrowStaffTf", "StaffTf", 2.4)]
+             + tour(*cup, 9, ["ArrowCoffee"], 2.0)
+             + [first_of(("PlayerGuideActionWaitGetCoffee", {}), hold(45.0))]
+             + hide("ArrowCoffee") + show("ArrowStaff") + [tip(10)]
+             + [first_of(("PlayerGuideActionWaitGiveCoffee", {"sharedEntityLogic": "{StaffLogic}"}),
+                         hold(45.0))]
+             + hide("ArrowStaff") + ending("CarryCoffee"))
+    return arrows, steps, []
+
+
+def unlock_area2(v):
+    gate = area_point(2, False)
+    steps = (tour(*gate, 11, ["ArrowGate"], 3.0) + [hold(10.0)] + hide("ArrowGate")
+             + ending("UnlockArea2"))
+    return [arrow(v, "Gate", *gate, 1.8)], steps, []
+
+
+def add_staff(area, tip_no):
+    def build(v):
+        hr = next(p for p in POSITIONS if p.etype == Hr and p.area == area)
+        desk = hr.x + 1.6, hr.z  # the hiring desk's trigger
+        steps = (tour(*desk, tip_no, ["ArrowHire"], 2.5) + [hold(12.0)] + hide("ArrowHire")
+                 + ending("Area%dAddStaff" % area))
+        return [arrow(v, "Hire", *desk, 1.8)], steps, []
+    return build
+
+
+GUIDE_CONTENT = {
+    "NewBie": newbie, "UnlockHrAndManger": hr_and_manager, "UnlockArea1": unlock_area1,
+    "RestPos": rest_pos, "CarryCoffee": carry_coffee, "UnlockArea2": unlock_area2,
+    "Area0AddStaff": add_staff(0, 12), "Area1AddStaff": add_staff(1, 13),
+    "Area2AddStaff": add_staff(2, 14),
+}
+
+
+def graph_lines(steps, indent):
+    out = []
+    for task_name, ports in steps:
+        pad = "  " * indent
+        if task_name == "Parallel":
+            out.append(pad + '<Parallel success_count="1" failure_count="1">')
+            out += graph_lines(ports, indent + 1)
+            out.append(pad + "</Parallel>")
+            continue
+        attrs = "".join(' %s="%s"' % (k, v) for k, v in ports.items())
+        out.append("%s<%s%s/>" % (pad, task_name, attrs))
+    return out
+
+
+def write_graph(name, steps):
+    os.makedirs(BEV, exist_ok=True)
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+             "<!-- The %s guide; written by tools/gen_map.py. -->" % name,
+             '<root BTCPP_format="4" main_tree_to_execute="Guide%s">' % name,
+             '  <BehaviorTree ID="Guide%s">' % name, "    <Sequence>"]
+    # Every guide first waits for the character (the map may be built before it shows).
+    lines += graph_lines([WAIT_FOR_PLAYER] + steps, 3)
+    lines += ["    </Sequence>", "  </BehaviorTree>", "</root>"]
+    with open(os.path.join(BEV, "Guide%s.xml" % name), "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
 
 
 def unlock_point(pos):
@@ -485,14 +718,7 @@ def build_map():
     born = [obj("born%d" % a, "Born_%d" % a, pos=[AREA_W * a - 15, 0, 0]) for a in range(AREAS)]
     borders = [-18, 18, 22, 58, 62, 98]
     range_marks = [obj("range%d" % i, "X_%d" % i, pos=[x, 0, 0]) for i, x in enumerate(borders)]
-    guides = []
-    for value, name in GUIDES:
-        kids = []
-        if name == "NewBie":
-            kids.append(obj("guide.moneypile", "MoneyPile", pos=[-14.5, 0, -1.5]))
-        guides.append(obj("guide%d" % value, "Guide_" + name,
-                          comps=[{"type": "GuideBevMark", "id": uid("guide%d.bev" % value),
-                                  "guideType": value}], children=kids))
+    guides = build_guides()
     leader0 = next(p for p in POSITIONS if p.etype == Leader and p.area == 0)
     rest0 = next(p for p in POSITIONS if p.etype == Rest and p.area == 0)
     handler1 = next(p for p in POSITIONS if p.etype == ItemHandler and p.area == 1)

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "game/autopilot/Autopilot.h"
 #include "game/autopilot/SimTimeline.h"
 #include "game/backend/ClientConfig.h"
+#include "game/playerdata/GuideDataMgr.h"
 #include "game/playerdata/NormalDataMgr.h"
 #include "game/playerdata/PlayerDataMgr.h"
 #include "game/playerdata/PosUnlockDataMgr.h"
@@ -60,6 +62,42 @@ Progress ReadProgress() {
       if (unlock.IsUnlockArea(area, adv)) p.areaUnlocks.push_back({{"area", area}, {"adv", adv}});
   return p;
 }
+
+// When each tutorial guide started and finished, in game seconds, in the order they started
+// (a guide finished in an earlier run of the save has only its finish, at 0).
+struct GuideTimes {
+  nlohmann::json list = nlohmann::json::array();
+  Msg::GuideType running = Msg::None;
+
+  nlohmann::json& Entry(Msg::GuideType type) {
+    for (nlohmann::json& g : list)
+      if (g["guide"] == Msg::GuideType_Name(type)) return g;
+    list.push_back({{"guide", Msg::GuideType_Name(type)}});
+    return list.back();
+  }
+
+  void Check(double now) {
+    game::PlayerDataMgr* data = game::PlayerDataMgr::Instance();
+    if (!data) return;
+    const game::GuideDataMgr& guide = data->GuideDataMgr();
+    if (guide.currActiveGuideType != running) {
+      running = guide.currActiveGuideType;
+      if (running != Msg::None) Entry(running)["start"] = now;
+    }
+    for (int type = Msg::NewBie; type < Msg::Max; ++type) {
+      const auto t = static_cast<Msg::GuideType>(type);
+      if (!guide.IsFinishGuide(t)) continue;
+      nlohmann::json& g = Entry(t);
+      if (!g.contains("finish")) g["finish"] = g.contains("start") ? now : 0.0;
+    }
+  }
+
+  int Finished() const {
+    int n = 0;
+    for (const nlohmann::json& g : list) n += g.contains("finish") ? 1 : 0;
+    return n;
+  }
+};
 
 // When each position and area half opened, in game seconds (the pacing the content aims at).
 struct Milestones {
@@ -174,6 +212,7 @@ int RunSim(const SimOptions& o) {
               << o.seed << ", data in " << app.DataDir().string() << std::endl;
 
   Milestones milestones;
+  GuideTimes guides;
   game::SimTimeline timeline;
   const auto wallStart = std::chrono::steady_clock::now();
   int64_t ran = 0;
@@ -183,6 +222,7 @@ int RunSim(const SimOptions& o) {
     ran += driver.RunFrames(1);
     const double now = static_cast<double>(ran) * driver.dt();
     milestones.Check(now);
+    guides.Check(now);
     SampleTimeline(timeline, now);
     if (!o.quiet && (ran % framesPerMinute == 0 || ran == frames))
       PrintProgressLine(static_cast<double>(ran) * driver.dt(), o.seconds);
@@ -211,6 +251,7 @@ int RunSim(const SimOptions& o) {
   report["errors"] = engine::Log::ErrorCount();
   report["unlockTimes"] = milestones.times;
   report["areaOpenTimes"] = milestones.AreaTimes();
+  report["guides"] = guides.list;
   report["timeline"] = TimelineJson(timeline);
   report["procedure"] = reached;
   report["hiredStaff"] = {{"carry", carryStaff}, {"coffee", coffeeStaff}};
@@ -229,7 +270,14 @@ int RunSim(const SimOptions& o) {
               << "; gold " << end.gold << ", total gold " << end.totalGold << ", "
               << end.unlockedPositions.size() << " positions, " << end.areaUnlocks.size()
               << " area halves, " << carryStaff << " carrying and " << coffeeStaff
-              << " coffee staff, " << engine::Log::ErrorCount() << " errors" << std::endl;
+              << " coffee staff, " << guides.Finished() << " of " << guides.list.size()
+              << " guides finished, " << engine::Log::ErrorCount() << " errors" << std::endl;
+    for (const nlohmann::json& g : guides.list)
+      std::cout << "guide " << g["guide"].get<std::string>() << ": started "
+                << (g.contains("start") ? fmt::format("{:.1f} s", g["start"].get<double>()) : "-")
+                << ", finished "
+                << (g.contains("finish") ? fmt::format("{:.1f} s", g["finish"].get<double>()) : "-")
+                << std::endl;
     PrintSummary(report);
   }
   if (!startupError.empty())

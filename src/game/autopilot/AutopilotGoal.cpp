@@ -22,6 +22,8 @@ const char* AutopilotActionName(AutopilotGoal::Action action) {
       return "upgrade";
     case AutopilotGoal::Action::DropGoods:
       return "drop goods";
+    case AutopilotGoal::Action::FollowGuide:
+      return "follow the guide";
   }
   return "unknown";
 }

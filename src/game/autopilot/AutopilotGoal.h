@@ -18,6 +18,8 @@ struct AutopilotGoal {
     DropGoods,
     // Stand on an upgrade point; the screen side buys on the form that opens.
     Upgrade,
+    // Stand where the tutorial's arrow points.
+    FollowGuide,
   };
 
   Action action = Action::None;

@@ -90,6 +90,14 @@ AutopilotGoal AutopilotPlanner::ChooseUnlock(const AutopilotWorld& world) {
   return best.Get() ? GoalAt(Action::Unlock, *best.Get()) : AutopilotGoal{};
 }
 
+// A tutorial arrow on screen says where to go next, before anything the bot would choose.
+AutopilotGoal AutopilotPlanner::ChooseGuideArrow(const AutopilotWorld& world) {
+  Best best(world.playerPos);
+  for (const AutopilotStation& s : world.stations)
+    if (s.kind == Kind::GuideArrow && !s.blocked) best.Offer(s, 0);
+  return best.Get() ? GoalAt(Action::FollowGuide, *best.Get()) : AutopilotGoal{};
+}
+
 AutopilotGoal AutopilotPlanner::ChooseWake(const AutopilotWorld& world) {
   Best best(world.playerPos);
   for (const AutopilotStation& s : world.stations)
@@ -205,7 +213,8 @@ AutopilotGoal AutopilotPlanner::ChooseCollect(const AutopilotWorld& world, bool 
 }
 
 AutopilotGoal AutopilotPlanner::Choose(const AutopilotWorld& world) {
-  AutopilotGoal goal = ChooseUnlock(world);
+  AutopilotGoal goal = ChooseGuideArrow(world);
+  if (goal.IsNone()) goal = ChooseUnlock(world);
   if (goal.IsNone()) goal = ChooseUpgrade(world);
   if (goal.IsNone() && InGateRun(world)) goal = ChooseGateRun(world);
   if (goal.IsNone()) goal = ChooseDrop(world);
@@ -245,6 +254,8 @@ bool AutopilotPlanner::StillValid(const AutopilotWorld& world, const AutopilotGo
       return world.carriedAdvanced > 0 && !AdvancedWanted(world);
     case Action::Upgrade:
       return true;  // until the form has been dealt with (the station is then blocked)
+    case Action::FollowGuide:
+      return true;  // while the arrow shows
   }
   return false;
 }

@@ -7,6 +7,7 @@
 namespace game {
 
 // Chooses what the autopilot does next from what it sees, in this order:
+//  0. a tutorial arrow on screen: stand below it (the nearest, when several show);
 //  1. the cheapest unlock it can pay in full now (position points, ad points that can play,
 //     an area's advanced half); then an upgrade point (vending machine, HR office, manager,
 //     coffee upgrade) when the gold is at least kUpgradeGoldFactor times the cheapest next
@@ -58,6 +59,7 @@ class AutopilotPlanner {
  private:
   static AutopilotGoal ChooseUnlock(const AutopilotWorld& world);
   static AutopilotGoal ChooseUpgrade(const AutopilotWorld& world);
+  static AutopilotGoal ChooseGuideArrow(const AutopilotWorld& world);
   static AutopilotGoal ChooseWake(const AutopilotWorld& world);
   static bool InGateRun(const AutopilotWorld& world);
   static AutopilotGoal ChooseGateRun(const AutopilotWorld& world);

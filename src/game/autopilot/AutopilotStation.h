@@ -16,6 +16,7 @@ struct AutopilotStation {
     AreaItemPoint,  // the normal half of an area, bought with advanced items
     LazyStaff,      // a maker staff member who stopped working until the player comes by
     UpgradePoint,   // vending, HR, manager or coffee upgrade point: standing there opens a form
+    GuideArrow,     // the ground below a tutorial arrow bouncing on screen
   };
   enum class Goods { Normal, Advanced };
 

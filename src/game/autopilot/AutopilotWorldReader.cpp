@@ -1,9 +1,12 @@
 #include "game/autopilot/AutopilotWorldReader.h"
 
+#include <cmath>
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+
 #include "game/datatable/DTAreaInfo.h"
 #include "game/datatable/DTAreaPos.h"
+#include "game/guide/GuideUiBeat.h"
 #include "game/map/AreaUnlockBev.h"
 #include "game/map/MapEntityMark.h"
 #include "game/map/MapEntityMgr.h"
@@ -52,6 +55,8 @@ const engine::Transform* UpgradeTriggerOf(const MapEntityMark& mark) {
 
 // Well inside the maker staff's wake-up trigger.
 constexpr float kStaffReach = 0.8f;
+// Inside the volume an arrow points at (a pick-up or drop volume, a pad, the money pile).
+constexpr float kArrowReach = 0.5f;
 
 Goods GoodsOf(ConfigPB::ItemType type) {
   return type == ConfigPB::AdvItem ? Goods::Advanced : Goods::Normal;
@@ -111,7 +116,31 @@ bool AutopilotWorldReader::Read(AutopilotWorld& world) {
   ReadUnlockPoints(*map, world);
   ReadAreaPoints(data->PosUnlockDataMgr(), world);
   ReadUpgradePoints(*map, world);
+  ReadGuideArrows(world);
   return true;
+}
+
+void AutopilotWorldReader::ReadGuideArrows(AutopilotWorld& world) {
+  const MapEntityRoot* root = MapEntityRoot::Instance();
+  if (!root) return;
+  // Main thread only; kept between frames so a frame's read allocates nothing.
+  static std::vector<GuideUiBeat*> beats;
+  beats.clear();
+  // The arrows stand under the map's guides; the rest of the map has none to show.
+  const engine::Transform* guides = root->transform()->Find("Guides");
+  (guides ? guides->gameObject() : root->gameObject())->GetComponentsInChildren(beats);
+  for (const GuideUiBeat* beat : beats) {
+    const engine::Vector3 p = beat->transform()->position();
+    AutopilotStation& s = world.stations.emplace_back();
+    s.kind = Kind::GuideArrow;
+    // Named by where it points, so the same arrow keeps its name from frame to frame.
+    s.id = static_cast<int>(std::lround(p.x * 10.0f)) * 10000 +
+           static_cast<int>(std::lround(p.z * 10.0f));
+    s.area = world.playerArea;
+    s.spot = engine::Vector3(p.x, 0.0f, p.z);
+    s.count = 1;
+    s.arriveRadius = kArrowReach;
+  }
 }
 
 void AutopilotWorldReader::ReadPlayer(const PlayerEntityLogic& player, int gold,

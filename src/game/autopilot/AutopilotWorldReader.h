@@ -30,6 +30,8 @@ class AutopilotWorldReader {
   // The upgrade points of the shown HR, manager and coffee upgrade stations (unpriced: the
   // price is read on their forms).
   static void ReadUpgradePoints(const MapEntityMgr& map, AutopilotWorld& world);
+  // The tutorial's arrows that show on screen now (the bouncing pointers of the map).
+  static void ReadGuideArrows(AutopilotWorld& world);
 };
 
 }  // namespace game

@@ -201,7 +201,8 @@ bool CheckMapScene(const ConfigPB::Table& table, const fs::path& contentDir,
   }
   MapSceneCheck::PositionRows rows;
   for (const ConfigPB::AreaPos& row : table.areapos()) rows.emplace(row.posid(), &row);
-  const std::vector<std::string> found = MapSceneCheck::Run(*root, rows, table.areainfo_size());
+  std::vector<std::string> found = MapSceneCheck::Run(*root, rows, table.areainfo_size());
+  for (std::string& fault : MapSceneCheck::CheckGuides(*root)) found.push_back(std::move(fault));
   for (const std::string& fault : found) faults->push_back(file.string() + ": " + fault);
   return found.empty();
 }

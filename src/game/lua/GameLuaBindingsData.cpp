@@ -130,7 +130,11 @@ void RegisterManagers(engine::LuaBinding& binding) {
   LuaClass<GuideDataMgr> guide(binding, "GuideDataMgr");
   guide.Method("FinishGuideType", &GuideDataMgr::FinishGuideType)
       .Method("IsFinishGuide", &GuideDataMgr::IsFinishGuide)
-      .Method("ClearGuideData", &GuideDataMgr::ClearGuideData);
+      .Method("ClearGuideData", &GuideDataMgr::ClearGuideData)
+      .Method("CheckTriggerGuide", &GuideDataMgr::CheckTriggerGuide)
+      .Method("CheckExecuteNextGuide", &GuideDataMgr::CheckExecuteNextGuide)
+      .Method("UnActiveGuide", &GuideDataMgr::UnActiveGuide)
+      .Property("currActiveGuideType", &GuideDataMgr::currActiveGuideType);
   DirtyFlags(guide);
 
   LuaClass<PlayerDataMgr>(binding, "PlayerDataMgr")

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/bt/BehaviorTree.h"
 #include "engine/core/Log.h"
 #include "engine/framework/EntityManager.h"
 #include "engine/framework/ShowEntitySuccessEventArgs.h"
@@ -470,8 +471,10 @@ GuideBevMark* MapEntityMgr::GetGuideBev(Msg::GuideType type) const {
 void MapEntityMgr::OnGuideStartEvent(void*, const engine::GameEventArgs& e) {
   const Msg::GuideType type = static_cast<const GuideStartEvent&>(e).guideType;
   GuideBevMark* bev = GetGuideBev(type);
+  if (!m_hasGuide) return;  // a map without guide graphs has no tutorial
   if (!bev || bev->IsDestroyed()) {
-    engine::Log::Error("MapEntityMgr: guide {} has no graph in the scene", static_cast<int>(type));
+    engine::Log::Error("MapEntityMgr: guide {} has no graph in the scene",
+                       Msg::GuideType_Name(type));
     return;
   }
   engine::GameObject* markObject = nullptr;
@@ -502,8 +505,25 @@ void MapEntityMgr::OnGuideStartEvent(void*, const engine::GameEventArgs& e) {
     default:
       break;
   }
+  PassVariablesToGraph(*bev);
   bev->gameObject()->SetActive(true);
   bev->SetEnabled(true);
+  if (auto* graph = bev->gameObject()->GetComponent<engine::bt::BehaviorTree>()) {
+    graph->SetEnabled(true);
+    graph->EnableBehavior();
+  }
+}
+
+// The graph's tasks read the shared variables from its blackboard.
+void MapEntityMgr::PassVariablesToGraph(GuideBevMark& bev) {
+  auto* graph = bev.gameObject()->GetComponent<engine::bt::BehaviorTree>();
+  if (!graph) return;
+  for (const auto& [name, value] : bev.variables) {
+    if (const auto* tf = std::any_cast<engine::Transform*>(&value))
+      graph->SetVariableValue(name, *tf);
+    else if (const auto* logic = std::any_cast<EntityLogic*>(&value))
+      graph->SetVariableValue(name, *logic);
+  }
 }
 
 }  // namespace game

@@ -123,6 +123,7 @@ class MapEntityMgr {
   void CreatePosEntity(MapEntityMark& mark, const ConfigPB::AreaPos& row);
   bool DependencyMet(const ConfigPB::AreaPos& row) const;
   void OnGuideStartEvent(void* sender, const engine::GameEventArgs& e);
+  void PassVariablesToGraph(GuideBevMark& bev);
   void CheckArea(int areaIndex, const char* operation) const;
   engine::Material* BlackCopyOf(engine::Material& normal);
 

@@ -6,8 +6,11 @@
 
 #include <fmt/format.h>
 
+#include "PlayerData.pb.h"
+#include "engine/bt/BehaviorTree.h"
 #include "engine/scene/GameObject.h"
 #include "game/map/AreaUnlockBev.h"
+#include "game/map/GuideBevMark.h"
 #include "game/map/MapAreaLockMark.h"
 #include "game/map/MapEntityMark.h"
 #include "game/map/MapEntityRoot.h"
@@ -114,6 +117,28 @@ class SceneChecker {
 };
 
 }  // namespace
+
+bool MapSceneCheck::IsTriggerableGuide(int guideType) {
+  return guideType > Msg::None && guideType < Msg::Max && guideType != Msg::RemoveAds;
+}
+
+std::vector<std::string> MapSceneCheck::CheckGuides(const MapEntityRoot& root) {
+  std::vector<std::string> out;
+  if (!root.hasGuideBevMark) return out;
+  std::set<int> withGraph;
+  for (const auto& mark : root.arrGuideBevMark) {
+    if (!mark) continue;
+    const auto* graph = mark->gameObject()->GetComponent<engine::bt::BehaviorTree>();
+    if (graph && graph->tree()) withGraph.insert(mark->guideType);
+  }
+  for (int type = Msg::None; type < Msg::Max; ++type)
+    if (IsTriggerableGuide(type) && !withGraph.count(type))
+      out.push_back(
+          fmt::format("Map scene: guide {} has no graph (a GuideBevMark of its type in "
+                      "MapEntityRoot.arrGuideBevMark whose object carries a BehaviorTree)",
+                      Msg::GuideType_Name(static_cast<Msg::GuideType>(type))));
+  return out;
+}
 
 std::vector<std::string> MapSceneCheck::Run(const MapEntityRoot& root,
                                             const PositionRows& positions, int areaCount) {

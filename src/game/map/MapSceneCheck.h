@@ -25,6 +25,12 @@ class MapSceneCheck {
   using PositionRows = std::unordered_map<int, const ConfigPB::AreaPos*>;
   static std::vector<std::string> Run(const MapEntityRoot& root, const PositionRows& positions,
                                       int areaCount);
+  // Every guide the game can trigger needs its graph: a GuideBevMark of that type whose object
+  // carries a BehaviorTree with a loaded tree. One line per guide that could never start
+  // ("Map scene: guide NewBie has no graph ..."); empty as well for a map without guides.
+  static std::vector<std::string> CheckGuides(const MapEntityRoot& root);
+  // The guide types some game code triggers (every type but None, RemoveAds and Max).
+  static bool IsTriggerableGuide(int guideType);
 };
 
 }  // namespace game

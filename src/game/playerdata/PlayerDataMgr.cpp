@@ -58,6 +58,7 @@ void PlayerDataMgr::UnInit() {
   if (GameEntry::Services().event)
     GameEntry::Event().Unsubscribe(engine::ApplicationQuitEvent::EventId, this,
                                    &PlayerDataMgr::OnApplicationQuit);
+  if (m_guideDataMgr) m_guideDataMgr->UnInit();
 }
 
 // --- load ---
@@ -144,6 +145,7 @@ void PlayerDataMgr::CreateManagers() {
   m_posUnlockDataMgr =
       std::make_unique<game::PosUnlockDataMgr>(*m_playerData.mutable_posunlockdata());
   m_guideDataMgr = std::make_unique<game::GuideDataMgr>(*m_playerData.mutable_guidedata());
+  m_guideDataMgr->BecomeGuideTrigger();
   m_listIPlayerDataMgr = {m_normalDataMgr.get(), m_buffDataMgr.get(), m_posUnlockDataMgr.get(),
                           m_guideDataMgr.get()};
 }

@@ -16,6 +16,7 @@
 #include "game/camera/CameraComponents.h"
 #include "game/datatable/DataTableComponent.h"
 #include "game/datatable/WorldTextLocalization.h"
+#include "game/guide/GuideActions.h"
 #include "game/lua/LuaComponent.h"
 #include "game/map/MapComponents.h"
 #include "game/map/rest/RestPlaces.h"
@@ -98,6 +99,8 @@ void GameLauncher::RegisterGameComponentTypes() {
   MakerStaffSpawner::Install();
   // Hired staff, their stations, the coffee loop and the staff's tree tasks.
   HiredStaff::Register();
+  // The tutorial's guide actions and pointer.
+  GuideActions::Register();
   RegisterLocalizationComponents(engine::ComponentRegistry::Default());
   RegisterPlayerComponents();
   RegisterCameraComponents();

@@ -7,6 +7,7 @@
 namespace game {
 
 void StaffForms::OpenUIForm(std::string_view formName, int userData) {
+  if (s_opener) return s_opener(formName, userData);
   if (engine::UIManager* ui = GameEntry::Services().ui)
     UIExtension::OpenUIForm(*ui, formName, userData);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace game {
@@ -11,8 +12,14 @@ class StaffForms {
   static constexpr std::string_view kLockRestOfferForm = "event_lock_play";
 
   // Opens through UIExtension::OpenUIForm with the int as user data; nothing when the game has
-  // no form manager.
+  // no form manager. An opener set here (tests that watch what would open) takes its place.
   static void OpenUIForm(std::string_view formName, int userData);
+
+  using Opener = std::function<void(std::string_view formName, int userData)>;
+  static void SetOpener(Opener opener) { s_opener = std::move(opener); }
+
+ private:
+  static inline Opener s_opener;
 };
 
 }  // namespace game

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "PlayerData.pb.h"
+#include "game/playerdata/Base64.h"
 #include "support/ChildProcess.h"
 #include "support/FileText.h"
 #include "support/TempDir.h"
@@ -190,6 +192,35 @@ TEST_F(SimScenario, SpendsSavedGoldOnTheUnlockChain) {
   // What was paid left the purse: at least the chain's 830 gold.
   EXPECT_LE(run.report.value("gold", 0), run.report.value("totalGold", 0) - 830)
       << run.report.dump(2);
+}
+
+// A fresh save: the tutorial's first guide starts with the map, the bot follows its arrows on
+// screen through the first loop (goods, desk, money, the next desk's unlock) and the guide is
+// finished, and stored as finished, before the second unlock of the run.
+TEST_F(SimScenario, AFreshRunPlaysTheFirstGuideToItsEnd) {
+  testsupport::TempDir dir("stackworks-sim");
+  const SimRun run = Simulate(dir, 90, "guide");
+  ExpectClean(run);
+  ASSERT_TRUE(run.report.contains("guides")) << run.report.dump(2);
+  const nlohmann::json* newbie = nullptr;
+  for (const nlohmann::json& g : run.report.at("guides"))
+    if (g.value("guide", "") == "NewBie") newbie = &g;
+  ASSERT_NE(newbie, nullptr) << run.report.dump(2);
+  ASSERT_TRUE(newbie->contains("start") && newbie->contains("finish")) << run.report.dump(2);
+  EXPECT_LT(newbie->value("start", 99.0), 1.0);
+  EXPECT_LT(newbie->value("finish", 99.0), 60.0);  // the first loop in under a minute
+  const nlohmann::json& unlocks = run.report["unlockTimes"];
+  ASSERT_GE(unlocks.size(), 2u) << run.report.dump(2);
+  EXPECT_EQ(unlocks[0].value("posId", 0), 3);
+  EXPECT_LE(newbie->value("finish", 99.0), unlocks[1].value("seconds", 0.0));
+
+  std::string bytes;
+  ASSERT_TRUE(game::Base64::Decode(run.record, bytes));
+  Msg::PlayerData record;
+  ASSERT_TRUE(record.ParseFromString(bytes));
+  const auto& finished = record.guidedata().listfinishguide();
+  EXPECT_NE(std::find(finished.begin(), finished.end(), Msg::NewBie), finished.end())
+      << record.DebugString();
 }
 
 TEST_F(SimScenario, TwoMinutesRepeatExactly) {

@@ -89,6 +89,12 @@ TEST_F(GameLuaBindingsTest, PlayerDataCallsFromScriptsChangeTheManagers) {
        [&] { return pos.IsUnlockArea(1, false); }},
       {"PlayerDataMgr.Instance.GuideDataMgr:FinishGuideType(GuideType.NewBie)",
        [&] { return mgr->GuideDataMgr().IsFinishGuide(Msg::NewBie); }},
+      {"PlayerDataMgr.Instance.GuideDataMgr:CheckTriggerGuide(GuideType.RestPos)",
+       [&] { return mgr->GuideDataMgr().currActiveGuideType == Msg::RestPos; }},
+      {"PlayerDataMgr.Instance.GuideDataMgr:UnActiveGuide(GuideType.RestPos)",
+       [&] { return mgr->GuideDataMgr().currActiveGuideType == Msg::None; }},
+      {"PlayerDataMgr.Instance.GuideDataMgr.currActiveGuideType = GuideType.CarryCoffee",
+       [&] { return mgr->GuideDataMgr().currActiveGuideType == Msg::CarryCoffee; }},
   };
   for (const auto& c : cases) {
     const engine::LuaResult run = lua().Run(c.script, "data.lua");

@@ -11,6 +11,8 @@
 #include "PbDataTable.pb.h"
 #include "PlayerData.pb.h"
 #include "engine/anim/AnimComponents.h"
+#include "engine/app/EngineComponents.h"
+#include "engine/bt/BtComponents.h"
 #include "engine/core/Paths.h"
 #include "engine/framework/EntityManager.h"
 #include "engine/framework/EventPool.h"
@@ -27,6 +29,7 @@
 #include "game/datatable/DTAreaInfo.h"
 #include "game/datatable/DTAreaPos.h"
 #include "game/datatable/TableTool.h"
+#include "game/guide/GuideActions.h"
 #include "game/map/AreaRangeMark.h"
 #include "game/map/GuideBevMark.h"
 #include "game/map/GuideGbMark.h"
@@ -41,6 +44,7 @@
 #include "game/playerdata/PosUnlockDataMgr.h"
 #include "game/procedure/GameEntry.h"
 #include "game/ui/UIFormComponents.h"
+#include "game/procedure/GameLauncher.h"
 
 namespace {
 
@@ -120,11 +124,20 @@ class ShippedMapTest : public ::testing::Test {
     // The vending machines' upgrade points and the minimap camera.
     game::RegisterWorkstationComponents(registry);
     game::RegisterUIFormComponents(registry);
+    // The guides' graphs, pointers and the tutorial's money pile.
+    engine::bt::RegisterBtComponents(registry);
+    game::GuideActions::Register();
+    game::GuideActions::RegisterComponents(registry);
     table = ShippedTable();
     areaInfo = std::make_unique<game::DTAreaInfo>(table.areainfo());
     areaPos = std::make_unique<game::DTAreaPos>(table.areapos());
+    // The scene holds every kind of component the game has (stations, staff, cameras, the
+    // guides' graphs): load it with the game's own registrations.
+    engine::RegisterEngineComponents(engine::ComponentRegistry::Default());
+    game::GameLauncher::RegisterGameComponentTypes();
     const auto loaded = engine::Prefab::LoadFile(
-        fs::path(STACKWORKS_SOURCE_DIR) / "content" / "Scenes" / "Game.json", registry);
+        fs::path(STACKWORKS_SOURCE_DIR) / "content" / "Scenes" / "Game.json",
+        engine::ComponentRegistry::Default());
     ASSERT_TRUE(loaded.ok()) << loaded.error.ToString();
     engine::LoadError error;
     ASSERT_TRUE(scene.Populate(*loaded.prefab, &error)) << error.ToString();

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "LaunchWorld.h"
+#include "PlayerData.pb.h"
 #include "engine/app/HeadlessDriver.h"
 #include "engine/framework/KeyValueStore.h"
 #include "engine/framework/Localization.h"
@@ -35,6 +36,7 @@
 #include "game/player/GamePlayMgr.h"
 #include "game/player/ItemInstanceAssets.h"
 #include "game/player/PlayerEntityLogic.h"
+#include "game/playerdata/Base64.h"
 #include "game/playerdata/PlayerDataMgr.h"
 #include "game/procedure/GameEntry.h"
 #include "game/procedure/GameLauncher.h"
@@ -302,12 +304,18 @@ TEST(LaunchChainTest, FreshSaveBuildsTheMapAndShowsThePlayerAtItsBornPosition) {
 }
 
 // In the shipped game the main camera shows the character from the normal view as soon as it
-// appears, and after a walk it settles at the same offset again.
+// appears, and after a walk it settles at the same offset again (on a save whose tutorial is
+// done: a tutorial guide flies the camera and walks the character itself).
 TEST(LaunchChainTest, TheMainCameraFollowsTheCharacterInTheShippedGame) {
   LocalService service;
   ASSERT_TRUE(service.Started()) << service.Output();
   testsupport::TempDir dataDir("stackworks-launch");
   GameRun run(dataDir.path(), service);
+  Msg::PlayerData record;
+  for (int guide = Msg::NewBie; guide < Msg::Max; ++guide)
+    record.mutable_guidedata()->add_listfinishguide(static_cast<Msg::GuideType>(guide));
+  game::GameEntry::KeyValues().SetString(game::PlayerDataMgr::kPlayerDataKey,
+                                         game::Base64::Encode(record.SerializeAsString()));
   auto player = [] {
     return game::GamePlayMgr::Instance() ? game::GamePlayMgr::Instance()->GetPlayerEntityLogic()
                                          : nullptr;
