@@ -252,7 +252,9 @@ TEST_F(CommandLineTest, HeadlessPlayDumpsTheScreenAtTheEnd) {
   ASSERT_EQ(o.status, 0) << o.err;
   const nlohmann::json screen = nlohmann::json::parse(ReadText(dump));
   EXPECT_EQ(screen["screen"], nlohmann::json({1080, 2400}));
-  ASSERT_EQ(screen["forms"].size(), 1u);
+  // A fresh save: the main form, and the first guide's tip above it.
+  ASSERT_EQ(screen["forms"].size(), 2u) << screen.dump(1);
+  EXPECT_EQ(screen["forms"][1]["name"], "guide_tip");
   const nlohmann::json& main = screen["forms"][0];
   EXPECT_EQ(main["name"], "UIMain");
   EXPECT_EQ(main["group"], "Bottom");

@@ -17,7 +17,9 @@
 #include "apps/window/WindowGame.h"
 #include "engine/app/Application.h"
 #include "engine/core/Screen.h"
+#include "engine/framework/DeviceDatabase.h"
 #include "engine/framework/EventPool.h"
+#include "engine/framework/KeyValueStore.h"
 #include "engine/framework/SceneManager.h"
 #include "engine/host/DesktopHost.h"
 #include "engine/render/Camera.h"
@@ -47,6 +49,7 @@
 #include "render_gl/GlRenderBackend.h"
 #include "render_gl/GlWindow.h"
 #include "support/TempDir.h"
+#include "support/TutorialDone.h"
 
 namespace {
 
@@ -136,6 +139,14 @@ class WindowGameTest : public ::testing::Test {
     options.window.vsync = false;
     options.dataDir = data.path();
     options.contentRoot = fs::path(STACKWORKS_BINARY_DIR) / "content";
+    // These tests walk the character and read the screen themselves: the first start's
+    // tutorial would take the character and put its tips on top.
+    if (!fs::exists(data.path() / "device.db")) {
+      engine::DeviceDatabase database(data.path());
+      engine::KeyValueStore store(database);
+      testsupport::StoreTutorialDoneRecord(store);
+      store.Save();
+    }
     game = std::make_unique<apps::WindowGame>(std::move(options));
   }
 

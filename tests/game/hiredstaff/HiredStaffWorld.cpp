@@ -1,4 +1,5 @@
 #include "HiredStaffWorld.h"
+#include "support/TutorialDone.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -71,6 +72,9 @@ HiredStaffWorld::HiredStaffWorld(uint64_t seed) {
   options.headless = true;
   options.consoleLog = false;
   m_app = std::make_unique<engine::Application>(options);
+  // The staff's tests watch the forms and the character themselves: the first start's tutorial
+  // would take the character and open its tips.
+  testsupport::StoreTutorialDoneRecord(*m_app->Services().keyValues);
   const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/plimo/";
   game::GameLaunchOptions launch;
   launch.clientConfig =

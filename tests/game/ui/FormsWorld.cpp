@@ -1,4 +1,5 @@
 #include "FormsWorld.h"
+#include "support/TutorialDone.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,9 @@ FormsWorld::FormsWorld() {
   options.consoleLog = false;
   options.headless = true;
   m_app = std::make_unique<engine::Application>(options);
+  // The forms' tests press the screens themselves: the first start's tutorial would take the
+  // character and put its tips on top.
+  testsupport::StoreTutorialDoneRecord(*m_app->Services().keyValues);
   const std::string url = m_service->BaseUrl();
   game::GameLaunchOptions launch;
   launch.clientConfig = game::ClientConfig::Load(
