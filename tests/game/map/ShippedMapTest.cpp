@@ -28,6 +28,8 @@
 #include "game/camera/CameraComponents.h"
 #include "game/datatable/DTAreaInfo.h"
 #include "game/datatable/DTAreaPos.h"
+#include "game/datatable/DTItem.h"
+#include "game/datatable/DTPlayer.h"
 #include "game/datatable/TableTool.h"
 #include "game/guide/GuideActions.h"
 #include "game/map/AreaRangeMark.h"
@@ -43,8 +45,8 @@
 #include "game/playerdata/GuideDataMgr.h"
 #include "game/playerdata/PosUnlockDataMgr.h"
 #include "game/procedure/GameEntry.h"
-#include "game/ui/UIFormComponents.h"
 #include "game/procedure/GameLauncher.h"
+#include "game/ui/UIFormComponents.h"
 
 namespace {
 
@@ -131,6 +133,9 @@ class ShippedMapTest : public ::testing::Test {
     table = ShippedTable();
     areaInfo = std::make_unique<game::DTAreaInfo>(table.areainfo());
     areaPos = std::make_unique<game::DTAreaPos>(table.areapos());
+    // The game's registrations show the real workstations, which read the player table.
+    player = std::make_unique<game::DTPlayer>(table.player());
+    items = std::make_unique<game::DTItem>(table.item());
     // The scene holds every kind of component the game has (stations, staff, cameras, the
     // guides' graphs): load it with the game's own registrations.
     engine::RegisterEngineComponents(engine::ComponentRegistry::Default());
@@ -151,6 +156,8 @@ class ShippedMapTest : public ::testing::Test {
   ConfigPB::Table table;
   std::unique_ptr<game::DTAreaInfo> areaInfo;
   std::unique_ptr<game::DTAreaPos> areaPos;
+  std::unique_ptr<game::DTPlayer> player;
+  std::unique_ptr<game::DTItem> items;
   engine::Scene scene{"Game"};
   game::MapEntityRoot* root = nullptr;
 };
