@@ -16,7 +16,7 @@ void PlayerGuideActionChangeImgColor::OnStart() {
   for (const auto& ref : imgs.get())
     if (engine::GameObject* object = ref.get())
       if (auto* image = object->GetComponent<engine::Image>())
-        image->color = engine::Color(c.x, c.y, c.z, c.w);
+        image->color = engine::Color{c.x, c.y, c.z, c.w};
 }
 
 engine::bt::TaskStatus PlayerGuideActionChangeImgColor::OnUpdate() {
