@@ -39,6 +39,7 @@ struct PlayOptions {
   std::string screen;
   std::string window;
   std::string screenshot;
+  std::string openForm;
   bool gm = false;
   bool secondsGiven = false;
   bool dtGiven = false;
@@ -119,6 +120,7 @@ int RunWindow(const PlayOptions& o) {
   std::cout << "Stackworks in a window: WASD or the arrows (or drag the joystick) to walk, Esc "
                "for the settings, F11 full screen, F1 the debug panel\n";
   game->gm().visible = o.gm;
+  if (!o.openForm.empty()) game->OpenFormWhenReady(o.openForm);
   return game->Run(frames, o.screenshot, fixedDt);
 }
 
@@ -224,7 +226,11 @@ void AddPlayCommand(CLI::App& app) {
               "Write the last frame as a PNG (of --frames N, or of --seconds S, default 5)")
           ->check(NotEmpty("screenshot file"));
   auto* gm = play->add_flag("--gm", opts->gm, "Open the debug panel at the start (F1 toggles it)");
+  auto* openForm = play->add_option("--open-form", opts->openForm,
+                                    "Open this form (e.g. UISettings) once the game is on screen")
+                       ->check(NotEmpty("form name"));
   window->excludes("--headless");
+  openForm->excludes("--headless");
   gm->excludes("--headless");
   screenshot->excludes("--headless");
   play->callback([opts, seconds, dt]() {

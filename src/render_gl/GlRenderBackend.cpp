@@ -109,6 +109,11 @@ GlRenderBackend::~GlRenderBackend() {
     glDeleteBuffers(1, &m.vertices);
     glDeleteBuffers(1, &m.indices);
   }
+  if (m_targetFramebuffer) {
+    glDeleteFramebuffers(1, &m_targetFramebuffer);
+    glDeleteTextures(1, &m_targetColor);
+    glDeleteRenderbuffers(1, &m_targetDepth);
+  }
 }
 
 void GlRenderBackend::SetViewport(int width, int height) {
@@ -165,6 +170,8 @@ IndirectDrawArgs GlRenderBackend::ReadArgs(GraphicsBuffer args) const {
 void GlRenderBackend::OnBeginFrame() {
   m_stats = {};
   m_pending.clear();
+  // The items drawn last frame may be gone now.
+  m_lastPending.clear();
   m_transparent.clear();
   m_hasCamera = false;
   glViewport(static_cast<GLint>(viewOffset.x), static_cast<GLint>(viewOffset.y), m_width, m_height);
@@ -302,10 +309,69 @@ void GlRenderBackend::OnEndFrame() {
     for (const PendingInstanced& draw : m_pending) DrawInstanced(draw);
     DrawTransparent();
   }
+  m_lastPending.swap(m_pending);
   m_pending.clear();
   m_transparent.clear();
   glUseProgram(0);
   m_lastStats = m_stats;
+}
+
+GLuint GlRenderBackend::RenderToTexture(const Camera& camera, int width, int height) {
+  if (width <= 0 || height <= 0) return 0;
+  if (!m_targetFramebuffer) {
+    glGenFramebuffers(1, &m_targetFramebuffer);
+    glGenTextures(1, &m_targetColor);
+    glGenRenderbuffers(1, &m_targetDepth);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, m_targetFramebuffer);
+  if (width != m_targetWidth || height != m_targetHeight) {
+    glBindTexture(GL_TEXTURE_2D, m_targetColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_targetDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_targetColor, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_targetDepth);
+    m_targetWidth = width;
+    m_targetHeight = height;
+  }
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return 0;
+  }
+  // The window's frame keeps its counts, camera and draw lists.
+  const FrameStats stats = m_stats;
+  const std::vector<GraphicsBuffer> instancedArgs = m_lastInstancedArgs;
+  const Matrix4 view = m_view;
+  const Matrix4 projection = m_projection;
+  const Vector3 cameraPosition = m_cameraPosition;
+  const bool hasCamera = m_hasCamera;
+  std::vector<RendererDraw> transparent;
+  transparent.swap(m_transparent);
+
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(clearColor.r, clearColor.g, clearColor.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  DrawRenderers(&camera, nullptr);
+  for (const PendingInstanced& draw : m_lastPending) DrawInstanced(draw);
+  DrawTransparent();
+  glUseProgram(0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(static_cast<GLint>(viewOffset.x), static_cast<GLint>(viewOffset.y), m_width, m_height);
+
+  m_transparent.swap(transparent);
+  m_stats = stats;
+  m_lastInstancedArgs = instancedArgs;
+  m_view = view;
+  m_projection = projection;
+  m_cameraPosition = cameraPosition;
+  m_hasCamera = hasCamera;
+  return m_targetColor;
 }
 
 }  // namespace engine

@@ -40,6 +40,10 @@ class GlRenderBackend final : public RenderBackend {
   const std::vector<GraphicsBuffer>& lastInstancedArgs() const { return m_lastInstancedArgs; }
   // Where frames go: the drawable size in pixels (the window sets it when it changes).
   void SetViewport(int width, int height);
+  // Draws the scene and the last frame's items as `camera` sees them into a texture of
+  // width x height pixels (kept and reused; the map form's minimap) and returns the texture,
+  // 0 when it cannot. The frame's counts and the window's framebuffer are left as they were.
+  GLuint RenderToTexture(const Camera& camera, int width, int height);
   // Colour the frame is cleared to.
   Color clearColor{0.58f, 0.68f, 0.74f, 1.0f};
   // A small offset of the whole view in pixels (the screen shake of a vibration).
@@ -91,6 +95,12 @@ class GlRenderBackend final : public RenderBackend {
   std::unordered_map<uint32_t, GpuBuffer> m_buffers;
   std::unordered_map<int, GpuMesh> m_meshes;
   std::vector<PendingInstanced> m_pending;
+  std::vector<PendingInstanced> m_lastPending;
+  GLuint m_targetFramebuffer = 0;
+  GLuint m_targetColor = 0;
+  GLuint m_targetDepth = 0;
+  int m_targetWidth = 0;
+  int m_targetHeight = 0;
   std::vector<RendererDraw> m_transparent;
   bool m_drawingTransparent = false;
   std::vector<GraphicsBuffer> m_lastInstancedArgs;

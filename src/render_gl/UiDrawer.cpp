@@ -136,6 +136,20 @@ bool UiDrawer::Corners(const GameObject& object, Vector2 out[4]) const {
   return true;
 }
 
+bool UiDrawer::DrawTexture(const Image& image, const ImVec2& min, const ImVec2& max, float alpha) {
+  if (!m_t.imageTexture || m_t.pixelsToUi <= 0.0f) return false;
+  const int w = static_cast<int>(std::lround((max.x - min.x) / m_t.pixelsToUi));
+  const int h = static_cast<int>(std::lround((max.y - min.y) / m_t.pixelsToUi));
+  if (w <= 0 || h <= 0) return false;
+  const unsigned texture = m_t.imageTexture(image, w, h);
+  if (texture == 0) return false;
+  // GL textures start at the bottom row; draw lists at the top.
+  m_t.list->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), min, max,
+                     ImVec2(0.0f, 1.0f), ImVec2(1.0f, 0.0f),
+                     ToImColor(Color{1.0f, 1.0f, 1.0f, 1.0f}, alpha));
+  return true;
+}
+
 void UiDrawer::DrawImage(const Image& image, float alpha) {
   Vector2 q[4];
   if (!Corners(*image.gameObject(), q)) return;
@@ -176,6 +190,7 @@ void UiDrawer::DrawImage(const Image& image, float alpha) {
   if (axisAligned) {
     const ImVec2 min(std::min(q[0].x, q[2].x), std::min(q[0].y, q[2].y));
     const ImVec2 max(std::max(q[0].x, q[2].x), std::max(q[0].y, q[2].y));
+    if (DrawTexture(image, min, max, alpha)) return;
     const float rounding = isButton ? std::min(max.x - min.x, max.y - min.y) * 0.2f : 0.0f;
     list.AddRectFilled(min, max, colour, rounding);
   } else {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/core/Math.h"
 
 struct ImDrawList;
 struct ImFont;
+struct ImVec2;
 
 namespace engine {
 
@@ -33,6 +35,9 @@ class UiDrawer {
     float pixelsToUi = 1.0f;
     int screenHeight = 0;            // pixels
     const Camera* camera = nullptr;  // for world-space canvases (none: they are skipped)
+    // A texture (a GL texture name) to show in place of an image's fill, given the image's size
+    // in pixels; 0 keeps the fill. The map form's minimap shows its camera's view so.
+    std::function<unsigned(const Image& image, int width, int height)> imageTexture;
   };
 
   // Lays the UI out and draws it. Returns the count of images and texts drawn.
@@ -44,6 +49,8 @@ class UiDrawer {
   void Visit(GameObject& object, bool isCanvasRoot);
   void DrawImage(const Image& image, float alpha);
   void DrawText(const Text& text, float alpha);
+  // An image shown as the texture the target gives for it; false when it gives none.
+  bool DrawTexture(const Image& image, const ImVec2& min, const ImVec2& max, float alpha);
   // Corners of a canvas rectangle in draw-list units: lower left, lower right, upper right,
   // upper left. False when a world-space canvas is behind the camera.
   bool Corners(const GameObject& object, Vector2 out[4]) const;

@@ -9,13 +9,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "apps/window/AdOverlay.h"
 #include "apps/window/GmPanel.h"
+#include "apps/window/PurchaseOverlay.h"
 #include "apps/window/WindowGame.h"
 #include "engine/app/Application.h"
+#include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/framework/DeviceDatabase.h"
 #include "engine/framework/EventPool.h"
@@ -38,6 +41,7 @@
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UIManager.h"
 #include "game/ads/AdMgr.h"
+#include "game/backend/ZebSDKMgr.h"
 #include "game/map/MapUnLockUiBev.h"
 #include "game/player/AreaItemRenderer.h"
 #include "game/player/GamePlayMgr.h"
@@ -46,6 +50,9 @@
 #include "game/player/PlayerEntityLogic.h"
 #include "game/playerdata/NormalDataMgr.h"
 #include "game/playerdata/PlayerDataMgr.h"
+#include "game/ui/Minimap.h"
+#include "game/ui/MinimapCamera.h"
+#include "game/ui/NoAdsPurchase.h"
 #include "render_gl/GlRenderBackend.h"
 #include "render_gl/GlWindow.h"
 #include "support/TempDir.h"
@@ -635,6 +642,121 @@ TEST_F(WindowGameTest, ARewardedAdIsClosedByTheViewerAfterItsCountdownAndPays) {
   EXPECT_FALSE(host.CurrentAd());
   EXPECT_THAT(paid, ::testing::ElementsAre(true));
   click(buttonAt);
+  EXPECT_EQ(pressed, 1) << "the UI is back";
+}
+
+// A form asked for on the command line opens once the game is on screen; a name the form
+// table does not know is an error and opens nothing.
+TEST_F(WindowGameTest, AFormAskedForAtTheStartOpensOrIsAnError) {
+  struct Case {
+    const char* name;
+    bool opens;
+  };
+  engine::UIManager& ui = *engine::Application::Instance()->Services().ui;
+  const char* settings = "Assets/Res/UI/UISettings";
+  for (const Case c : {Case{"UISetings", false}, Case{"UISettings", true}}) {
+    SCOPED_TRACE(c.name);
+    const int errors = engine::Log::ErrorCount();
+    game->OpenFormWhenReady(c.name);
+    RunFrames(3);
+    EXPECT_EQ(ui.HasUIForm(settings), c.opens);
+    EXPECT_EQ(engine::Log::ErrorCount() > errors, !c.opens);
+  }
+}
+
+// The map form shows what the minimap camera sees: many colours where the plain fill would be
+// one, a different picture once the camera has moved sideways, and no drawing once it closes.
+TEST_F(WindowGameTest, TheMapFormShowsTheMinimapCamerasView) {
+  engine::UIManager& ui = *engine::Application::Instance()->Services().ui;
+  const std::string map = "Assets/Res/UI/UIMap";
+  game->OpenFormWhenReady("UIMap");
+  ASSERT_TRUE(RunUntil([&] { return ui.GetUIForm(map) != nullptr; }, 120));
+  RunFrames(30);
+  std::vector<game::Minimap*> pads =
+      ui.GetUIForm(map)->gameObject()->GetComponentsInChildren<game::Minimap>(true);
+  ASSERT_EQ(pads.size(), 1u);
+  ASSERT_NE(game::MinimapCamera::Instance(), nullptr);
+  const engine::Rect view =
+      pads[0]->gameObject()->GetComponent<engine::RectTransform>()->screenRect();
+  EXPECT_GT(game->minimapDraws(), 0);
+  const std::vector<uint8_t> before = game->window().ReadPixels();
+  // The form's own fill of the view, #1d2533, is what shows without the camera's picture.
+  const std::array<int, 3> fill{0x1d, 0x25, 0x33};
+  int samples = 0, unlikeFill = 0;
+  std::set<std::array<int, 3>> colours;
+  for (int y = static_cast<int>(view.min.y); y < static_cast<int>(view.max().y); y += 2)
+    for (int x = static_cast<int>(view.min.x); x < static_cast<int>(view.max().x); x += 2) {
+      const std::array<int, 3> p = PixelAt(before, x, y);
+      colours.insert(p);
+      ++samples;
+      if (std::abs(p[0] - fill[0]) + std::abs(p[1] - fill[1]) + std::abs(p[2] - fill[2]) > 24)
+        ++unlikeFill;
+    }
+  EXPECT_GT(colours.size(), 5u) << "the view is one flat colour";
+  EXPECT_GT(unlikeFill, samples / 2) << "the view shows the form's plain fill";
+
+  game::MinimapCamera::Instance()->Move(Vector2(12.0f, 0.0f));
+  RunFrames(2);
+  const std::vector<uint8_t> moved = game->window().ReadPixels();
+  EXPECT_GT(Differing(before, moved, view), static_cast<int>(view.size.x * view.size.y * 0.05f))
+      << "the view does not follow its camera";
+
+  ui.CloseUIForm(ui.GetUIForm(map));
+  RunFrames(3);
+  const int draws = game->minimapDraws();
+  RunFrames(3);
+  EXPECT_EQ(game->minimapDraws(), draws) << "drawn with the form closed";
+}
+
+// --- The no-ads purchase -------------------------------------------------------------------
+
+// In the window the offer's Buy asks first: the store's dialog covers the UI, a click beside
+// its buttons answers nothing, Cancel places no order and Buy places it.
+TEST_F(WindowGameTest, TheNoAdsPurchaseWaitsForTheStoreDialogsAnswer) {
+  ASSERT_NE(OpenTestForm(), nullptr);
+  int pressed = 0;
+  InForm<engine::Button>("Button")->onClick.AddListener([&pressed] { ++pressed; });
+  game->Frame(kDt);
+  game::ZebSDKMgr* sdk = game::ZebSDKMgr::instance;
+  ASSERT_NE(sdk, nullptr);
+  using Overlay = apps::PurchaseOverlay;
+  struct Case {
+    const char* answer;
+    Overlay::Rect (*button)(float, float);
+    bool ordered;
+  };
+  const Case cases[] = {{"Cancel", &Overlay::CancelButton, false},
+                        {"Buy", &Overlay::BuyButton, true}};
+  auto click = [this](const Vector2& at) {
+    PushMouse(SDL_MOUSEBUTTONDOWN, at);
+    game->Frame(kDt);
+    PushMouse(SDL_MOUSEBUTTONUP, at);
+    game->Frame(kDt);
+  };
+  // Draw-list units are pixels here, from the upper left corner; the screen's are lower left.
+  auto centre = [](const Overlay::Rect& r) {
+    return Vector2(r.x + 0.5f * r.w, static_cast<float>(kHeight) - (r.y + 0.5f * r.h));
+  };
+  const Vector2 besideButtons = InForm<engine::RectTransform>("Button")->screenRect().center();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const std::string orderBefore = game::NoAdsPurchase::LastOrderId();
+    ASSERT_TRUE(game::NoAdsPurchase::Buy());
+    EXPECT_FALSE(game::NoAdsPurchase::Buy()) << "a second dialog while one waits";
+    RunFrames(2);
+    EXPECT_TRUE(game::NoAdsPurchase::AwaitingConfirm());
+    EXPECT_TRUE(game::NoAdsPurchase::IsBuying()) << "the offer's Buy stays disabled";
+    EXPECT_FALSE(sdk->IsInPurchase()) << "an order before the answer";
+    click(besideButtons);
+    EXPECT_TRUE(game::NoAdsPurchase::AwaitingConfirm()) << "a click beside the buttons answered";
+    EXPECT_EQ(pressed, 0) << "the dialog lets clicks through";
+
+    click(centre(c.button(kWidth, kHeight)));
+    EXPECT_FALSE(game::NoAdsPurchase::AwaitingConfirm());
+    EXPECT_EQ(sdk->IsInPurchase(), c.ordered);
+    EXPECT_EQ(game::NoAdsPurchase::LastOrderId() != orderBefore, c.ordered);
+  }
+  click(besideButtons);
   EXPECT_EQ(pressed, 1) << "the UI is back";
 }
 

@@ -5,17 +5,22 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <utility>
 
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/host/DesktopHost.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/UIFormLogic.h"
 #include "engine/ui/UIManager.h"
 #include "game/datatable/DataTableComponent.h"
 #include "game/datatable/UIFormCfgAsset.h"
 #include "game/procedure/GameEntry.h"
+#include "game/ui/Minimap.h"
+#include "game/ui/MinimapCamera.h"
+#include "game/ui/NoAdsPurchase.h"
 #include "render_gl/GlRenderBackend.h"
 #include "render_gl/UiDrawer.h"
 
@@ -47,11 +52,14 @@ WindowGame::WindowGame(WindowGameOptions options) {
   };
   m_app = std::make_unique<engine::Application>(app);
   m_app->Desktop().config().closedByViewer = true;
+  // A person buys here: the simulated store asks before it records an order.
+  game::NoAdsPurchase::ConfirmFirst(true);
   SyncScreen();
   m_launcher = std::make_unique<game::GameLauncher>(*m_app, options.launch);
 }
 
 WindowGame::~WindowGame() {
+  game::NoAdsPurchase::ConfirmFirst(false);
   m_launcher.reset();
   m_app.reset();
   m_window.reset();
@@ -84,6 +92,23 @@ void WindowGame::ToggleSettings() {
   ui->OpenUIForm(cfg->AssetPath, cfg->UIGroupName, 0, cfg->PauseCoveredUIForm);
 }
 
+void WindowGame::OpenPendingForm() {
+  if (m_pendingForm.empty()) return;
+  engine::UIManager* ui = m_app->Services().ui;
+  const game::DataTableComponent* tables = game::GameEntry::DataTable();
+  const game::UIFormCfgAsset* forms = tables ? tables->UIFormCfgAsset() : nullptr;
+  const game::UIFormCfg* main = forms ? forms->Find("UIMain") : nullptr;
+  if (!ui || !main || !ui->GetUIForm(main->AssetPath)) return;
+  const std::string name = std::exchange(m_pendingForm, {});
+  const game::UIFormCfg* cfg = forms->Find(name);
+  if (!cfg) {
+    engine::Log::Error("window: the form table has no form \"{}\"", name);
+    return;
+  }
+  if (!ui->GetUIForm(cfg->AssetPath) && !ui->IsLoadingUIForm(cfg->AssetPath))
+    ui->OpenUIForm(cfg->AssetPath, cfg->UIGroupName, 0, cfg->PauseCoveredUIForm);
+}
+
 void WindowGame::SyncScreen() {
   const int w = m_window->drawableWidth();
   const int h = m_window->drawableHeight();
@@ -99,17 +124,21 @@ void WindowGame::SyncScreen() {
 }
 
 void WindowGame::HandleEvents() {
-  const bool pointerTaken = ImGui::GetIO().WantCaptureMouse || m_adShowing;
+  const bool pointerTaken = ImGui::GetIO().WantCaptureMouse || m_adShowing || m_purchaseShowing;
   m_window->PollEvents([this, pointerTaken](const SDL_Event& e) {
-    // While an ad covers the window, a click goes to its close button only.
-    if (m_adShowing && e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
+    // While an ad or the store's dialog covers the window, a click goes to its buttons only.
+    if ((m_adShowing || m_purchaseShowing) && e.type == SDL_MOUSEBUTTONUP &&
+        e.button.button == SDL_BUTTON_LEFT) {
       const ImGuiIO& io = ImGui::GetIO();
       int ww = 0, wh = 0;
       SDL_GetWindowSize(m_window->sdlWindow(), &ww, &wh);
       const float toUi = ww > 0 ? io.DisplaySize.x / static_cast<float>(ww) : 1.0f;
-      AdOverlay::Click(m_app->Desktop(), io.DisplaySize.x, io.DisplaySize.y,
-                       static_cast<float>(e.button.x) * toUi,
-                       static_cast<float>(e.button.y) * toUi);
+      const float x = static_cast<float>(e.button.x) * toUi;
+      const float y = static_cast<float>(e.button.y) * toUi;
+      if (m_adShowing)
+        AdOverlay::Click(m_app->Desktop(), io.DisplaySize.x, io.DisplaySize.y, x, y);
+      else
+        PurchaseOverlay::Click(io.DisplaySize.x, io.DisplaySize.y, x, y);
     }
     switch (m_input.Handle(e, pointerTaken)) {
       case WindowInput::Action::Quit:
@@ -131,6 +160,18 @@ void WindowGame::HandleEvents() {
   if (!m_closed) m_input.ApplyStick();
 }
 
+unsigned WindowGame::MinimapTexture(const engine::Image& image, int width, int height) {
+  if (!image.gameObject()->GetComponent<game::Minimap>()) return 0;
+  game::MinimapCamera* minimap = game::MinimapCamera::Instance();
+  if (!minimap || !minimap->gameObject()->activeInHierarchy()) return 0;
+  engine::Camera* camera = minimap->gameObject()->GetComponent<engine::Camera>();
+  if (!camera || !camera->isActiveAndEnabled()) return 0;
+  // The camera sees with the minimap's proportions; the next frame sets the screen's again.
+  camera->SetPixelSize(width, height);
+  ++m_minimapDraws;
+  return m_backend->RenderToTexture(*camera, width, height);
+}
+
 void WindowGame::DrawUi(float frameSeconds) {
   m_window->BeginUi();
   const ImGuiIO& io = ImGui::GetIO();
@@ -142,8 +183,12 @@ void WindowGame::DrawUi(float frameSeconds) {
   target.pixelsToUi = h > 0 ? io.DisplaySize.y / static_cast<float>(h) : 1.0f;
   target.screenHeight = h;
   target.camera = engine::Camera::main();
+  target.imageTexture = [this](const engine::Image& image, int w, int h) {
+    return MinimapTexture(image, w, h);
+  };
   m_uiDrawn = engine::UiDrawer::Draw(target);
   m_gm.Draw(*m_backend, frameSeconds);
+  m_purchaseShowing = PurchaseOverlay::Draw(io.DisplaySize.x, io.DisplaySize.y);
   m_adShowing = AdOverlay::Draw(m_app->Desktop(), io.DisplaySize.x, io.DisplaySize.y);
   m_window->EndUi();
 }
@@ -160,6 +205,7 @@ void WindowGame::Frame(float dt) {
   m_backend->viewOffset =
       engine::Vector2(wobble * std::sin(m_shake * 90.0f), wobble * std::cos(m_shake * 70.0f));
   m_app->Frame(dt);
+  OpenPendingForm();
   DrawUi(m_lastFrameSeconds);
   ++m_frames;
 }

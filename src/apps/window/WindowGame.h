@@ -7,6 +7,7 @@
 
 #include "apps/window/AdOverlay.h"
 #include "apps/window/GmPanel.h"
+#include "apps/window/PurchaseOverlay.h"
 #include "apps/window/WindowInput.h"
 #include "game/procedure/GameLauncher.h"
 #include "render_gl/GlWindow.h"
@@ -14,6 +15,7 @@
 namespace engine {
 class Application;
 class GlRenderBackend;
+class Image;
 }  // namespace engine
 
 namespace apps {
@@ -28,8 +30,8 @@ struct WindowGameOptions {
 
 // The game in a window: the window and its GL backend, the application and the game started in
 // it, and the window's frame around the game's frame (events and input, the game frame, the UI
-// forms, the debug panel and the ad overlay). Closing the window quits through the game's quit
-// path (the device save, the server save), as the phone's back-out does.
+// forms, the debug panel, the ad overlay and the store's confirm dialog). Closing the window quits
+// through the game's quit path (the device save, the server save), as the phone's back-out does.
 class WindowGame {
  public:
   // The fonts the UI text is drawn with, best first (DejaVu Sans covers the languages the
@@ -56,6 +58,9 @@ class WindowGame {
 
   // Opens the settings form, or closes it when it is open.
   void ToggleSettings();
+  // Opens the form (a name of the form table, e.g. "UISettings") once the game's main form is
+  // on screen; a name the table does not know is logged as an error.
+  void OpenFormWhenReady(std::string name) { m_pendingForm = std::move(name); }
 
   engine::GlWindow& window() { return *m_window; }
   engine::GlRenderBackend& backend() { return *m_backend; }
@@ -66,11 +71,15 @@ class WindowGame {
   // Images and texts of the engine UI drawn in the last frame.
   int uiElementsDrawn() const { return m_uiDrawn; }
   int64_t framesRun() const { return m_frames; }
+  // Times the map form's minimap was drawn from its camera.
+  int minimapDraws() const { return m_minimapDraws; }
 
  private:
   void HandleEvents();
   void SyncScreen();
   void DrawUi(float frameSeconds);
+  void OpenPendingForm();
+  unsigned MinimapTexture(const engine::Image& image, int width, int height);
 
   std::unique_ptr<engine::GlWindow> m_window;
   engine::GlRenderBackend* m_backend = nullptr;
@@ -80,9 +89,12 @@ class WindowGame {
   GmPanel m_gm;
   bool m_closed = false;
   bool m_adShowing = false;
+  bool m_purchaseShowing = false;
   float m_shake = 0.0f;
   float m_lastFrameSeconds = 0.0f;
   int m_uiDrawn = 0;
+  int m_minimapDraws = 0;
+  std::string m_pendingForm;
   int64_t m_frames = 0;
 };
 

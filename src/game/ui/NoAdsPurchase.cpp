@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "game/backend/Decimal.h"
@@ -12,7 +14,34 @@
 namespace game {
 
 bool NoAdsPurchase::Buy() {
-  if (s_buying || ZebSDKMgr::instance == nullptr) return false;
+  if (IsBuying() || ZebSDKMgr::instance == nullptr) return false;
+  if (s_confirmFirst) {
+    s_awaitingConfirm = true;
+    return true;
+  }
+  return PlaceOrder();
+}
+
+void NoAdsPurchase::ConfirmFirst(bool on) {
+  s_confirmFirst = on;
+  if (!on) s_awaitingConfirm = false;
+}
+
+bool NoAdsPurchase::Confirm() {
+  if (!s_awaitingConfirm) return false;
+  s_awaitingConfirm = false;
+  if (ZebSDKMgr::instance == nullptr) {
+    engine::Log::Warning("no-ads purchase: no service client; nothing was ordered");
+    return false;
+  }
+  return PlaceOrder();
+}
+
+bool NoAdsPurchase::Cancel() {
+  return std::exchange(s_awaitingConfirm, false);
+}
+
+bool NoAdsPurchase::PlaceOrder() {
   s_buying = true;
   s_lastOrderId = fmt::format("noads-{:08x}{:08x}", engine::Random::Range(0, 0x7fffffff),
                               engine::Random::Range(0, 0x7fffffff));
