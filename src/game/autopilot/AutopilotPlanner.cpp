@@ -69,9 +69,11 @@ const AutopilotStation* InputOf(const AutopilotWorld& world, const AutopilotStat
   return nullptr;
 }
 
-// Unlocks by what they add, then by price: a comfort point never goes before an income one.
+// Unlocks area by area (an earlier area's point may open the way on, whatever it adds), then
+// by what they add, then by price: in one area a comfort point never goes before an income one.
 long long UnlockScore(const AutopilotStation& s) {
-  return static_cast<long long>(s.gain) * (1LL << 32) + s.price;
+  constexpr long long kGains = 3;
+  return (s.area * kGains + static_cast<long long>(s.gain)) * (1LL << 32) + s.price;
 }
 
 }  // namespace

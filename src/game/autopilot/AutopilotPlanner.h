@@ -9,12 +9,12 @@ namespace game {
 // Chooses what the autopilot does next from what it sees, in this order:
 //  0. a tutorial arrow on screen: stand below it (the nearest, when several show);
 //  1. an unlock (position points, ad points that can play, an area's advanced half): the
-//     target is the one that adds most (income before support before comfort, as its tip
-//     says), the cheapest of those, bought once the gold pays it in full; nothing that adds
-//     less is bought meanwhile; then an upgrade point (vending machine, HR office, manager,
-//     coffee upgrade) when the gold is at least kUpgradeGoldFactor times the cheapest next
-//     level last read on its form (at least kFirstUpgradeGold before its form was ever seen;
-//     never once every track showed MAX); one in another area only with nothing carried;
+//     target is, in the earliest area with one on show, the one that adds most (income before
+//     support before comfort, as its tip says), the cheapest of those, bought once the gold
+//     pays it in full; nothing else is bought meanwhile; then an upgrade point (vending machine, HR
+//     office, manager, coffee upgrade) when the gold is at least kUpgradeGoldFactor times the
+//     cheapest next level last read on its form (at least kFirstUpgradeGold before its form was
+//     ever seen; never once every track showed MAX); one in another area only with nothing carried;
 //     while the target unlock waits for more gold, only an upgrade of at most 1/kUnlockShare
 //     of its price (else the savings for it never grow), though a form never seen is looked at;
 //  2. gate run: when an area's normal half, handed in from the player's area, still wants

@@ -20,8 +20,8 @@ struct AutopilotStation {
   };
   enum class Goods { Normal, Advanced };
   // What an unlock adds, best first: more income (a workbench, a goods machine, a station that
-  // hires carriers), support for it (manager, vending machine, advanced machine and half), or
-  // comfort for the staff (coffee, rest place, trolley).
+  // hires carriers, the coffee that keeps staff in coffee mode working), support for it
+  // (manager, vending machine, advanced machine and half), or comfort (rest place, trolley).
   enum class Gain { Income, Support, Comfort };
 
   Kind kind = Kind::Machine;

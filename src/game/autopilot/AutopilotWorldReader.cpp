@@ -111,7 +111,7 @@ AutopilotStation::Gain GainOfTip(const std::string& tip) {
       {"TipUnlockHandler", Gain::Income},  {"TipUnlockMachine", Gain::Income},
       {"TipUnlockHr", Gain::Income},       {"TipUnlockManager", Gain::Support},
       {"TipUnlockVending", Gain::Support}, {"TipUnlockAdvMachine", Gain::Support},
-      {"TipUnlockCoffee", Gain::Comfort},  {"TipUnlockCoffeeStaff", Gain::Comfort},
+      {"TipUnlockCoffee", Gain::Income},   {"TipUnlockCoffeeStaff", Gain::Income},
       {"TipUnlockRest", Gain::Comfort},    {"TipUnlockTrolley", Gain::Comfort},
   };
   for (const auto& [key, gain] : kTips)

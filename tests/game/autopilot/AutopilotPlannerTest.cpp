@@ -338,6 +338,18 @@ INSTANTIATE_TEST_SUITE_P(
                      w.gold = 1600;
                    },
                    Action::Collect, Kind::Machine, 1},
+        // An earlier area's point may open the way on: it goes first, whatever it adds.
+        ChoiceCase{"earlier_area_point_before_a_later_ones_half",
+                   [](AutopilotWorld& w) {
+                     At(w, Kind::AreaGoldPoint, 0).area = 1;
+                     At(w, Kind::UnlockPoint, 3).gain = Gain::Comfort;
+                     At(w, Kind::UnlockPoint, 3).price = 2000;
+                     std::erase_if(w.stations, [](const AutopilotStation& s) {
+                       return s.kind == Kind::UnlockPoint && s.id == 7;
+                     });
+                     w.gold = 1600;
+                   },
+                   Action::Collect, Kind::Machine, 1},
         ChoiceCase{"upgrade_cap_follows_the_saved_for_unlock",
                    [](AutopilotWorld& w) {
                      Remove(w, Kind::UnlockPoint);
