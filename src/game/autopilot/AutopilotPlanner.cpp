@@ -69,6 +69,13 @@ const AutopilotStation* InputOf(const AutopilotWorld& world, const AutopilotStat
   return nullptr;
 }
 
+// Unlocks area by area (an earlier area's point may open the way on, whatever it adds), then
+// by what they add, then by price: in one area a comfort point never goes before an income one.
+long long UnlockScore(const AutopilotStation& s) {
+  constexpr long long kGains = 3;
+  return (s.area * kGains + static_cast<long long>(s.gain)) * (1LL << 32) + s.price;
+}
+
 }  // namespace
 
 const AutopilotStation* AutopilotPlanner::Find(const AutopilotWorld& world,
@@ -83,11 +90,17 @@ bool AutopilotPlanner::CanDeliverTo(const AutopilotWorld& world, const Autopilot
          world.Carried(s.goods) > 0 && (s.capacity <= 0 || s.count < s.capacity);
 }
 
-AutopilotGoal AutopilotPlanner::ChooseUnlock(const AutopilotWorld& world) {
+const AutopilotStation* AutopilotPlanner::UnlockTarget(const AutopilotWorld& world) {
   Best best(world.playerPos);
   for (const AutopilotStation& s : world.stations)
-    if (IsUnlockKind(s.kind) && !s.blocked && s.price <= world.gold) best.Offer(s, s.price);
-  return best.Get() ? GoalAt(Action::Unlock, *best.Get()) : AutopilotGoal{};
+    if (IsUnlockKind(s.kind) && !s.blocked) best.Offer(s, UnlockScore(s));
+  return best.Get();
+}
+
+// What the target adds is worth waiting for: nothing that adds less is bought meanwhile.
+AutopilotGoal AutopilotPlanner::ChooseUnlock(const AutopilotWorld& world) {
+  const AutopilotStation* target = UnlockTarget(world);
+  return target && target->price <= world.gold ? GoalAt(Action::Unlock, *target) : AutopilotGoal{};
 }
 
 // A tutorial arrow on screen says where to go next, before anything the bot would choose.
@@ -108,8 +121,10 @@ AutopilotGoal AutopilotPlanner::ChooseWake(const AutopilotWorld& world) {
 bool AutopilotPlanner::InGateRun(const AutopilotWorld& world) {
   bool gateWants = false;
   for (const AutopilotStation& s : world.stations) {
-    // Anything still to buy with gold keeps the money flowing first.
-    if (IsUnlockKind(s.kind) && !s.blocked) return false;
+    // Anything still to buy that adds income keeps the money flowing first; comfort waits
+    // for the next area.
+    if (IsUnlockKind(s.kind) && !s.blocked && s.gain != AutopilotStation::Gain::Comfort)
+      return false;
     if (s.kind == Kind::AreaItemPoint && !s.blocked && s.count > 0 && s.area == world.playerArea)
       gateWants = true;
   }
@@ -165,12 +180,9 @@ AutopilotGoal AutopilotPlanner::ChooseDelivery(const AutopilotWorld& world) {
 }
 
 int AutopilotPlanner::UpgradePriceCap(const AutopilotWorld& world) {
-  int cheapest = 0;
-  for (const AutopilotStation& s : world.stations)
-    if (IsUnlockKind(s.kind) && !s.blocked && s.price > world.gold &&
-        (cheapest == 0 || s.price < cheapest))
-      cheapest = s.price;
-  return cheapest > 0 ? cheapest / kUnlockShare : std::numeric_limits<int>::max();
+  const AutopilotStation* target = UnlockTarget(world);
+  if (!target || target->price <= world.gold) return std::numeric_limits<int>::max();
+  return target->price / kUnlockShare;
 }
 
 AutopilotGoal AutopilotPlanner::ChooseUpgrade(const AutopilotWorld& world) {

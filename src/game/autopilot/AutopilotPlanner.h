@@ -8,18 +8,20 @@ namespace game {
 
 // Chooses what the autopilot does next from what it sees, in this order:
 //  0. a tutorial arrow on screen: stand below it (the nearest, when several show);
-//  1. the cheapest unlock it can pay in full now (position points, ad points that can play,
-//     an area's advanced half); then an upgrade point (vending machine, HR office, manager,
-//     coffee upgrade) when the gold is at least kUpgradeGoldFactor times the cheapest next
-//     level last read on its form (at least kFirstUpgradeGold before its form was ever seen;
-//     never once every track showed MAX); one in another area only with nothing carried;
-//     while an unlock waits for more gold, only an upgrade of at most 1/kUnlockShare of its
-//     price (else the savings for it never grow), though a form never seen is looked at;
+//  1. an unlock (position points, ad points that can play, an area's advanced half): the
+//     target is, in the earliest area with one on show, the one that adds most (income before
+//     support before comfort, as its tip says), the cheapest of those, bought once the gold
+//     pays it in full; nothing else is bought meanwhile; then an upgrade point (vending machine, HR
+//     office, manager, coffee upgrade) when the gold is at least kUpgradeGoldFactor times the
+//     cheapest next level last read on its form (at least kFirstUpgradeGold before its form was
+//     ever seen; never once every track showed MAX); one in another area only with nothing carried;
+//     while the target unlock waits for more gold, only an upgrade of at most 1/kUnlockShare
+//     of its price (else the savings for it never grow), though a form never seen is looked at;
 //  2. gate run: when an area's normal half, handed in from the player's area, still wants
-//     advanced items and no point is left to buy with gold, goods serve that gate alone (money
-//     and lazy staff wait): advanced items go to it once the stack is full or none are ready;
-//     ready ones are fetched (kAdvancedWorthWalk or more, any to fill up, or the last once the
-//     machine's input is used up); else normal goods are collected until the stack is full and
+//     advanced items and no point is left to buy but comfort ones, goods serve that gate alone
+//     (money and lazy staff wait): advanced items go to it once the stack is full or none are
+//     ready; ready ones are fetched (kAdvancedWorthWalk or more, any to fill up, or the last once
+//     the machine's input is used up); else normal goods are collected until the stack is full and
 //     fed to an advanced machine whose input has room;
 //  3. carrying advanced goods that no station of the player's area takes (picked up in
 //     passing): walk towards the nearest machine of another area, since crossing the border
@@ -50,13 +52,15 @@ class AutopilotPlanner {
   // collecting advanced goods until the machine's output is empty, money until the pile is
   // empty, unlocking while there is gold to pay.
   static bool StillValid(const AutopilotWorld& world, const AutopilotGoal& goal);
-  // The most an upgrade may cost now: 1/kUnlockShare of the cheapest unlock still short of
-  // gold, without limit when none is.
+  // The most an upgrade may cost now: 1/kUnlockShare of the target unlock while it is still
+  // short of gold, without limit otherwise.
   static int UpgradePriceCap(const AutopilotWorld& world);
   // The goal's station in the world, or null.
   static const AutopilotStation* Find(const AutopilotWorld& world, const AutopilotGoal& goal);
 
  private:
+  // The unlock to save for: most added, then cheapest; null when none shows.
+  static const AutopilotStation* UnlockTarget(const AutopilotWorld& world);
   static AutopilotGoal ChooseUnlock(const AutopilotWorld& world);
   static AutopilotGoal ChooseUpgrade(const AutopilotWorld& world);
   static AutopilotGoal ChooseGuideArrow(const AutopilotWorld& world);

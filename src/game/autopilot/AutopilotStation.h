@@ -19,6 +19,10 @@ struct AutopilotStation {
     GuideArrow,     // the ground below a tutorial arrow bouncing on screen
   };
   enum class Goods { Normal, Advanced };
+  // What an unlock adds, best first: more income (a workbench, a goods machine, a station that
+  // hires carriers, the coffee that keeps staff in coffee mode working), support for it
+  // (manager, vending machine, advanced machine and half), or comfort (rest place, trolley).
+  enum class Gain { Income, Support, Comfort };
 
   Kind kind = Kind::Machine;
   // Position id; the area index for area points; handler position × 100 + seat for staff.
@@ -40,6 +44,8 @@ struct AutopilotStation {
   // Upgrade points: the next level's price as last read on its form (0: not seen yet, -1: at
   // the last level).
   int price = 0;
+  // Unlock and area gold points: what buying it adds, as its tip on the map tells.
+  Gain gain = Gain::Income;
   // How close to the spot counts as there (inside the station's trigger volume).
   float arriveRadius = 0.35f;
   // Recently gave up on (no progress there): left alone for a while.

@@ -1,6 +1,9 @@
 #include "game/autopilot/AutopilotWorldReader.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
+
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 
@@ -99,6 +102,21 @@ bool NormalHalfOpen(const PosUnlockDataMgr& unlock, int area) {
 bool PartOpen(const PosUnlockDataMgr& unlock, int area, bool adv) {
   if (area < 0 || area >= unlock.BigAreaCount()) return false;
   return adv ? unlock.IsUnlockArea(area, true) : NormalHalfOpen(unlock, area);
+}
+
+// What a position unlock adds, from the tip its point shows (no tip: support).
+AutopilotStation::Gain GainOfTip(const std::string& tip) {
+  using Gain = AutopilotStation::Gain;
+  static const std::pair<const char*, Gain> kTips[] = {
+      {"TipUnlockHandler", Gain::Income},  {"TipUnlockMachine", Gain::Income},
+      {"TipUnlockHr", Gain::Income},       {"TipUnlockManager", Gain::Support},
+      {"TipUnlockVending", Gain::Support}, {"TipUnlockAdvMachine", Gain::Support},
+      {"TipUnlockCoffee", Gain::Income},   {"TipUnlockCoffeeStaff", Gain::Income},
+      {"TipUnlockRest", Gain::Comfort},    {"TipUnlockTrolley", Gain::Comfort},
+  };
+  for (const auto& [key, gain] : kTips)
+    if (tip == key) return gain;
+  return Gain::Support;
 }
 
 }  // namespace
@@ -239,6 +257,7 @@ void AutopilotWorldReader::ReadUnlockPoints(const MapEntityMgr& map, AutopilotWo
     s.id = point->targetPosId;
     s.area = row ? row->areaid() : world.playerArea;
     s.spot = point->transform()->position();
+    s.gain = row ? GainOfTip(row->unlocktip()) : AutopilotStation::Gain::Support;
     s.price =
         point->bIsADUnlock ? 0 : point->goldUnLockInfo.needGold - point->goldUnLockInfo.currUseGold;
   }
@@ -267,6 +286,8 @@ void AutopilotWorldReader::ReadAreaPoints(const PosUnlockDataMgr& unlock, Autopi
       }
       s.kind = Kind::AreaGoldPoint;
       s.area = area;
+      // Earns only once its advanced machine is bought.
+      s.gain = AutopilotStation::Gain::Support;
       s.price = left;
     } else {
       // The items handed over here come from the area before.

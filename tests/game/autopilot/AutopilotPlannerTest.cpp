@@ -10,6 +10,7 @@ namespace {
 
 using Kind = AutopilotStation::Kind;
 using Goods = AutopilotStation::Goods;
+using Gain = AutopilotStation::Gain;
 using Action = AutopilotGoal::Action;
 
 AutopilotStation Station(Kind kind, int id, int area, engine::Vector3 spot, int count = 0,
@@ -297,6 +298,71 @@ INSTANTIATE_TEST_SUITE_P(
                      w.gold = 1500;
                    },
                    Action::Unlock, Kind::AreaGoldPoint, 0},
+        // What an unlock adds comes before its price: the bot saves for the point that adds
+        // most (income, then support, then comfort) and buys nothing that adds less meanwhile;
+        // the upgrade cap follows that target.
+        ChoiceCase{"saves_for_income_over_cheaper_comfort",
+                   [](AutopilotWorld& w) {
+                     At(w, Kind::UnlockPoint, 3).gain = Gain::Comfort;
+                     w.gold = 60;
+                   },
+                   Action::Collect, Kind::Machine, 1},
+        ChoiceCase{"income_bought_once_paid_past_comfort",
+                   [](AutopilotWorld& w) {
+                     At(w, Kind::UnlockPoint, 3).gain = Gain::Comfort;
+                     w.gold = 100;
+                   },
+                   Action::Unlock, Kind::UnlockPoint, 7},
+        ChoiceCase{"income_before_cheaper_support",
+                   [](AutopilotWorld& w) {
+                     At(w, Kind::UnlockPoint, 3).gain = Gain::Support;
+                     w.gold = 100;
+                   },
+                   Action::Unlock, Kind::UnlockPoint, 7},
+        ChoiceCase{"comfort_bought_when_nothing_adds_more",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::AreaGoldPoint);
+                     At(w, Kind::UnlockPoint, 3).gain = Gain::Comfort;
+                     At(w, Kind::UnlockPoint, 7).gain = Gain::Comfort;
+                     w.gold = 40;
+                   },
+                   Action::Unlock, Kind::UnlockPoint, 3},
+        ChoiceCase{"support_half_waits_behind_income_point",
+                   [](AutopilotWorld& w) {
+                     At(w, Kind::AreaGoldPoint, 0).gain = Gain::Support;
+                     At(w, Kind::UnlockPoint, 3).price = 2000;
+                     Remove(w, Kind::MoneySource);
+                     std::erase_if(w.stations, [](const AutopilotStation& s) {
+                       return s.kind == Kind::UnlockPoint && s.id == 7;
+                     });
+                     w.gold = 1600;
+                   },
+                   Action::Collect, Kind::Machine, 1},
+        // An earlier area's point may open the way on: it goes first, whatever it adds.
+        ChoiceCase{"earlier_area_point_before_a_later_ones_half",
+                   [](AutopilotWorld& w) {
+                     At(w, Kind::AreaGoldPoint, 0).area = 1;
+                     At(w, Kind::UnlockPoint, 3).gain = Gain::Comfort;
+                     At(w, Kind::UnlockPoint, 3).price = 2000;
+                     std::erase_if(w.stations, [](const AutopilotStation& s) {
+                       return s.kind == Kind::UnlockPoint && s.id == 7;
+                     });
+                     w.gold = 1600;
+                   },
+                   Action::Collect, Kind::Machine, 1},
+        ChoiceCase{"upgrade_cap_follows_the_saved_for_unlock",
+                   [](AutopilotWorld& w) {
+                     Remove(w, Kind::UnlockPoint);
+                     At(w, Kind::AreaGoldPoint, 0).price = 6000;
+                     w.stations.push_back(
+                         Station(Kind::UnlockPoint, 12, 0, {3, 0, 3}, 0, Goods::Normal, 1500));
+                     w.stations.back().gain = Gain::Comfort;
+                     w.gold = 1000;
+                     // Above 1500 / kUnlockShare, within 6000 / kUnlockShare.
+                     w.stations.push_back(
+                         Station(Kind::UpgradePoint, 9, 0, {4, 0, 4}, 0, Goods::Normal, 400));
+                   },
+                   Action::Upgrade, Kind::UpgradePoint, 9},
         ChoiceCase{"money_pile_worth_the_walk",
                    [](AutopilotWorld& w) {
                      At(w, Kind::MoneySource, 2).count = AutopilotPlanner::kMoneyWorthWalk;
@@ -409,6 +475,17 @@ INSTANTIATE_TEST_SUITE_P(
                      w.carriedNormal = 10;
                    },
                    Action::Deliver, Kind::ItemReceiver, 2},
+        // Comfort points left to buy (coffee, rest, trolley) do not hold back the next area.
+        ChoiceCase{"comfort_left_to_buy_keeps_the_gate_run",
+                   [](AutopilotWorld& w) {
+                     GateRun(w);
+                     w.stations.push_back(
+                         Station(Kind::UnlockPoint, 12, 0, {3, 0, 3}, 0, Goods::Normal, 500));
+                     w.stations.back().gain = Gain::Comfort;
+                     w.full = true;
+                     w.carriedNormal = 10;
+                   },
+                   Action::Deliver, Kind::ItemReceiver, 11},
         ChoiceCase{"gate_run_needs_the_gate_to_want_items",
                    [](AutopilotWorld& w) {
                      GateRun(w);

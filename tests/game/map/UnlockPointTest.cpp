@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -455,6 +456,46 @@ TEST_F(DestroyedPointTest, TheAutopilotSeesOnlyThePointsLeft) {
   EXPECT_TRUE(game::AutopilotWorldReader::Read(world));
   for (const game::AutopilotStation& s : world.stations)
     EXPECT_NE(s.kind, game::AutopilotStation::Kind::AreaGoldPoint);
+}
+
+}  // namespace
+
+namespace {
+
+// The autopilot reads what an unlock adds from the tip its point shows; an area's advanced half
+// earns only after its machine, so it counts as support.
+TEST_F(UnlockPointTest, TheAutopilotReadsWhatEachUnlockAdds) {
+  using Gain = game::AutopilotStation::Gain;
+  struct TipCase {
+    int posId;
+    const char* tip;
+    Gain gain;
+  };
+  const TipCase cases[] = {
+      {7, "TipUnlockHandler", Gain::Income},  {8, "TipUnlockHr", Gain::Income},
+      {9, "TipUnlockManager", Gain::Support}, {10, "TipUnlockAdvMachine", Gain::Support},
+      {11, "TipUnlockCoffee", Gain::Income},  {12, "TipUnlockTrolley", Gain::Comfort},
+      {13, "TipUnlockRest", Gain::Comfort},   {14, "", Gain::Support},
+  };
+  std::vector<PointDef> defs;
+  for (const TipCase& c : cases)
+    defs.push_back(
+        PointDef(c.posId, {0, 10}, kFar + engine::Vector3(2.0f * c.posId, 0, 0)).Tip(c.tip));
+  UnlockWorld w(dir.path(), defs, {{0, true, kFar + engine::Vector3(0, 0, 8)}});
+  game::AutopilotWorld world;
+  ASSERT_TRUE(game::AutopilotWorldReader::Read(world));
+  for (const TipCase& c : cases) {
+    const auto found = std::find_if(world.stations.begin(), world.stations.end(), [&](auto& s) {
+      return s.kind == game::AutopilotStation::Kind::UnlockPoint && s.id == c.posId;
+    });
+    ASSERT_NE(found, world.stations.end()) << c.posId;
+    EXPECT_EQ(static_cast<int>(found->gain), static_cast<int>(c.gain)) << c.tip;
+  }
+  const auto half = std::find_if(world.stations.begin(), world.stations.end(), [](auto& s) {
+    return s.kind == game::AutopilotStation::Kind::AreaGoldPoint;
+  });
+  ASSERT_NE(half, world.stations.end());
+  EXPECT_EQ(static_cast<int>(half->gain), static_cast<int>(Gain::Support));
 }
 
 }  // namespace
