@@ -6,40 +6,10 @@
 #include "engine/framework/EventPool.h"
 #include "engine/framework/GameEventArgs.h"
 #include "engine/script/EngineLuaBindingsParts.h"
+#include "engine/script/LuaCallbackRef.h"
 #include "engine/script/LuaClass.h"
 #include "engine/ui/OpenUIFormSuccessEventArgs.h"
 #include "engine/ui/UIFormLogic.h"
-
-namespace engine::luabind {
-
-namespace {
-
-// Unsubscribe's handler: the id Subscribe returned, or the function itself.
-struct HandlerRef {
-  uint64_t id = 0;
-  LuaFunction function;
-};
-
-}  // namespace
-}  // namespace engine::luabind
-
-namespace engine {
-
-template <>
-struct LuaArg<luabind::HandlerRef> {
-  static bool Get(lua_State* L, int index, LuaBinding& binding, luabind::HandlerRef& out,
-                  std::string& error) {
-    if (lua_type(L, index) == LUA_TFUNCTION)
-      return LuaArg<LuaFunction>::Get(L, index, binding, out.function, error);
-    if (!LuaArg<uint64_t>::Get(L, index, binding, out.id, error)) {
-      error = std::string("handler id or function expected, got ") + luaL_typename(L, index);
-      return false;
-    }
-    return true;
-  }
-};
-
-}  // namespace engine
 
 namespace engine::luabind {
 
@@ -89,7 +59,7 @@ void RegisterFramework(LuaBinding& binding) {
                 return handler;
               })
       .Method("Unsubscribe",
-              [b](EventPool& pool, int id, HandlerRef ref) {
+              [b](EventPool& pool, int id, LuaCallbackRef ref) {
                 const uint64_t handler =
                     ref.function ? b->TakeSubscription(&pool, id, ref.function) : ref.id;
                 if (!ref.function) b->DropSubscription(&pool, id, handler);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/script/EngineLuaBindingsParts.h"
+#include "engine/script/LuaCallbackRef.h"
 #include "engine/script/LuaClass.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -17,37 +18,6 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UIFormLogic.h"
 #include "engine/ui/UIManager.h"
-
-namespace engine::luabind {
-
-namespace {
-
-// RemoveListener's argument: the id AddListener returned, or the function itself.
-struct ListenerRef {
-  uint64_t id = 0;
-  LuaFunction function;
-};
-
-}  // namespace
-}  // namespace engine::luabind
-
-namespace engine {
-
-template <>
-struct LuaArg<luabind::ListenerRef> {
-  static bool Get(lua_State* L, int index, LuaBinding& binding, luabind::ListenerRef& out,
-                  std::string& error) {
-    if (lua_type(L, index) == LUA_TFUNCTION)
-      return LuaArg<LuaFunction>::Get(L, index, binding, out.function, error);
-    if (!LuaArg<uint64_t>::Get(L, index, binding, out.id, error)) {
-      error = std::string("listener id or function expected, got ") + luaL_typename(L, index);
-      return false;
-    }
-    return true;
-  }
-};
-
-}  // namespace engine
 
 namespace engine::luabind {
 
@@ -69,7 +39,7 @@ void RegisterUiEvent(LuaBinding& binding, std::string_view name) {
                 return id;
               })
       .Method("RemoveListener",
-              [b](Event& event, ListenerRef ref) {
+              [b](Event& event, LuaCallbackRef ref) {
                 const uint64_t id =
                     ref.function ? b->TakeSubscription(&event, 0, ref.function) : ref.id;
                 if (!ref.function) b->DropSubscription(&event, 0, id);
