@@ -10,6 +10,7 @@
 #include "engine/framework/EventPool.h"
 #include "engine/framework/Routines.h"
 #include "engine/framework/SceneManager.h"
+#include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
@@ -133,6 +134,7 @@ void PlayerEntityLogic::OnShow(const std::any& userData) {
                  ? gameObject()->GetChild(0)->GetComponent<engine::Animator>()
                  : nullptr;
   ReadPlayerTable();
+  PrepareGuideAgent();
 
   auto* shown = PlayerEntityOnShowEvent::Create();
   shown->playerEntityLogic = this;
@@ -211,6 +213,13 @@ void PlayerEntityLogic::ReadPlayerTable() {
   m_data->norItemFlySpeed = FlyFactor(*table, Key::NorItemToPlayerFlySpeed);
   m_data->advItemFlySpeed = FlyFactor(*table, Key::AdvItemToPlayerFlySpeed);
   m_data->moneyItemFlySpeed = FlyFactor(*table, Key::MoneyToPlayerFlySpeed);
+}
+
+void PlayerEntityLogic::PrepareGuideAgent() {
+  auto* agent = GetComponent<engine::NavMeshAgent>();
+  if (!agent) return;
+  if (m_data->MoveSpeed > 0.0f) agent->SetSpeed(m_data->MoveSpeed);
+  agent->SetEnabled(false);
 }
 
 void PlayerEntityLogic::PlaceAtBornPosition() {

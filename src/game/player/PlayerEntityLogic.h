@@ -117,6 +117,9 @@ class PlayerEntityLogic : public EntityLogic {
   void CollectPlateCups();
   void CreateStack();
   void ReadPlayerTable();
+  // The navigation agent a guide walks the character on (PlayerGuideActionMovePlayer): at the
+  // walking speed, and resting until a guide enables it, since the joystick moves the body.
+  void PrepareGuideAgent();
   void PlaceAtBornPosition();
   void OnBuffUpgrade(void* sender, const PlayerDataBuffUpgradeEvent& e);
   void FollowTransformFacing();

@@ -86,9 +86,9 @@ TEST(GuidePlayerActions, MovePlayerEndsOnlyBelowAQuarterUnitToGo) {
     playertest::PlayerWorld world;
     game::PlayerEntityLogic& player = world.ShowPlayer();
     BakeFloor();
-    auto* agent = player.gameObject()->AddComponent<engine::NavMeshAgent>();
+    auto* agent = player.gameObject()->GetComponent<engine::NavMeshAgent>();
+    ASSERT_NE(agent, nullptr) << "the player prefab has no navigation agent";
     agent->SetSpeed(0.0f);
-    agent->SetEnabled(false);
     auto graph = Graph(R"(<PlayerGuideActionMovePlayer targetPos="{target}"/>)");
     const engine::Vector3 at = player.transform()->position();
     graph->blackboard().Set("target", at + engine::Vector3(c.distance, 0.0f, 0.0f));
@@ -100,6 +100,38 @@ TEST(GuidePlayerActions, MovePlayerEndsOnlyBelowAQuarterUnitToGo) {
     EXPECT_EQ(status, c.status) << c.distance << " to go";
     EXPECT_EQ(agent->enabled(), c.status == TaskStatus::Running) << c.distance << " to go";
   }
+}
+
+// The shipped character carries the agent the guide walks it on: resting while the joystick
+// walks the body, at the table's walking speed (MoveSpeed 500: 5 units a second), and walked
+// to the point by the guide, where it rests again.
+TEST(GuidePlayerActions, MovePlayerWalksTheShippedCharacterToThePoint) {
+  playertest::PlayerWorld world;
+  game::PlayerEntityLogic& player = world.ShowPlayer();
+  BakeFloor();
+  auto* agent = player.gameObject()->GetComponent<engine::NavMeshAgent>();
+  ASSERT_NE(agent, nullptr) << "the player prefab has no navigation agent";
+  EXPECT_FALSE(agent->enabled());
+  EXPECT_FLOAT_EQ(agent->speed(), 5.0f);
+
+  auto graph = Graph(R"(<PlayerGuideActionMovePlayer targetPos="{target}"/>)");
+  const engine::Vector3 from = player.transform()->position();
+  const engine::Vector3 target = from + engine::Vector3(3.0f, 0.0f, -2.0f);
+  graph->blackboard().Set("target", target);
+  TaskStatus status = TaskStatus::Running;
+  int frames = 0;
+  for (; frames < 300 && status == TaskStatus::Running; ++frames) {
+    status = graph->Tick(1.0f / 60.0f);
+    world.RunFrames(1);
+  }
+  ASSERT_EQ(status, TaskStatus::Success);
+  const engine::Vector3 at = player.transform()->position();
+  EXPECT_LT(glm::distance(engine::Vector2(at.x, at.z), engine::Vector2(target.x, target.z)),
+            0.25f + 1e-3f);
+  // About 3.6 units at 5 a second, with the agent's speed-up: well under two seconds.
+  EXPECT_GT(frames, 35);
+  EXPECT_LT(frames, 120);
+  EXPECT_FALSE(agent->enabled());
 }
 
 // A staff member sent to a walking player aims again every 0.25 s while far, and ends within
