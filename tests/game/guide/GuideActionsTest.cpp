@@ -238,4 +238,34 @@ TEST_F(GuideGraph, APointerBouncesWhileEnabledAndRestartsFromWhereItWasMade) {
   EXPECT_NEAR(heightAfter(0.25f), 1.25f, 0.03f);
 }
 
+// A guide attaches its arrow to a worker while the arrow is hidden, then shows it: the arrow
+// bounces over the worker, not where the scene put it; hidden and shown again in place, it
+// starts again from there.
+TEST_F(GuideGraph, APointerPutElsewhereWhileHiddenBouncesWhereItWasPut) {
+  engine::Scene scene("Pointer");
+  engine::GameObject* arrow = scene.CreateGameObject("Arrow");
+  arrow->transform()->SetLocalPosition(engine::Vector3(0.0f, 2.0f, 0.0f));
+  auto* beat = arrow->AddComponent<game::GuideUiBeat>();
+  beat->targetOffset = engine::Vector3(0.0f, 0.5f, 0.0f);
+  beat->moveToTargetEase = beat->moveToStartEase = engine::Ease::Linear;
+  arrow->SetActive(false);
+  arrow->transform()->SetLocalPosition(engine::Vector3(24.0f, 2.4f, -6.0f));
+  arrow->SetActive(true);
+  EXPECT_EQ(beat->startPos, engine::Vector3(24.0f, 2.4f, -6.0f));
+  float low = 10.0f, high = -10.0f;
+  for (int frame = 0; frame < 120; ++frame) {
+    world.RunSeconds(0.01f, 1.0f / 100.0f);
+    const engine::Vector3 at = arrow->transform()->localPosition();
+    EXPECT_FLOAT_EQ(at.x, 24.0f);
+    low = std::min(low, at.y);
+    high = std::max(high, at.y);
+  }
+  EXPECT_NEAR(low, 2.4f, 0.03f);
+  EXPECT_NEAR(high, 2.9f, 0.03f);
+  arrow->SetActive(false);
+  arrow->SetActive(true);
+  EXPECT_EQ(beat->startPos, engine::Vector3(24.0f, 2.4f, -6.0f));
+  EXPECT_EQ(arrow->transform()->localPosition(), engine::Vector3(24.0f, 2.4f, -6.0f));
+}
+
 }  // namespace
