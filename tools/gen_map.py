@@ -597,12 +597,18 @@ def unlock_area2(v):
     return [arrow(v, "Gate", *gate, 1.8)], steps, []
 
 
+# The form each area's HR desk opens; its first track's gold button hires.
+HR_FORMS = ["HelperUpgrades", "HelperUpgrades2", "HelperUpgrades3"]
+
+
 def add_staff(area, tip_no):
     def build(v):
         hr = next(p for p in POSITIONS if p.etype == Hr and p.area == area)
         desk = hr.x + 1.6, hr.z  # the hiring desk's trigger
-        steps = (tour(*desk, tip_no, ["ArrowHire"], 2.5) + [hold(12.0)] + hide("ArrowHire")
-                 + ending("Area%dAddStaff" % area))
+        # At the desk its form opens: the hand points at the hire button until it is pressed.
+        hire = ("PlayerGuideActionPointUi", {"uiName": HR_FORMS[area], "widget": "T1Gold"})
+        steps = (tour(*desk, tip_no, ["ArrowHire"], 2.5) + [first_of(hire, hold(30.0))]
+                 + hide("ArrowHire") + ending("Area%dAddStaff" % area))
         return [arrow(v, "Hire", *desk, 1.8)], steps, []
     return build
 

@@ -15,6 +15,7 @@
 #include "game/guide/actions/PlayerGuideActionMoveStaff.h"
 #include "game/guide/actions/PlayerGuideActionOpenUI.h"
 #include "game/guide/actions/PlayerGuideActionPlayStaffAni.h"
+#include "game/guide/actions/PlayerGuideActionPointUi.h"
 #include "game/guide/actions/PlayerGuideActionPlayerCtrlEnable.h"
 #include "game/guide/actions/PlayerGuideActionRemoveBev.h"
 #include "game/guide/actions/PlayerGuideActionSetPlayerDirToTarget.h"
@@ -83,6 +84,7 @@ void GuideActions::RegisterTasks(engine::bt::TaskFactory& factory) {
   factory.Register<PlayerGuideActionMoveStaff>("PlayerGuideActionMoveStaff");
   factory.Register<PlayerGuideActionOpenUI>("PlayerGuideActionOpenUI");
   factory.Register<PlayerGuideActionPlayStaffAni>("PlayerGuideActionPlayStaffAni");
+  factory.Register<PlayerGuideActionPointUi>("PlayerGuideActionPointUi");
   factory.Register<PlayerGuideActionPlayerCtrlEnable>("PlayerGuideActionPlayerCtrlEnable");
   factory.Register<PlayerGuideActionRemoveBev>("PlayerGuideActionRemoveBev");
   factory.Register<PlayerGuideActionSetPlayerDirToTarget>("PlayerGuideActionSetPlayerDirToTarget");
@@ -117,6 +119,7 @@ std::vector<std::string> GuideActions::TaskNames() {
       "PlayerGuideActionMoveStaff",
       "PlayerGuideActionOpenUI",
       "PlayerGuideActionPlayStaffAni",
+      "PlayerGuideActionPointUi",
       "PlayerGuideActionPlayerCtrlEnable",
       "PlayerGuideActionRemoveBev",
       "PlayerGuideActionSetPlayerDirToTarget",

@@ -1,0 +1,219 @@
+#include "GuideWorld.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <optional>
+#include <vector>
+
+#include "engine/core/DevicePerformance.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Screen.h"
+#include "engine/framework/KeyValueStore.h"
+#include "engine/framework/Localization.h"
+#include "engine/nav/NavSystem.h"
+#include "engine/scene/Transform.h"
+#include "game/autopilot/Autopilot.h"
+#include "game/autopilot/AutopilotWorldReader.h"
+#include "game/backend/ClientConfig.h"
+#include "game/backend/Globe.h"
+#include "game/map/MapEntityMgr.h"
+#include "game/player/GamePlayMgr.h"
+#include "game/player/PlayerEntityLogic.h"
+#include "game/playerdata/Base64.h"
+#include "game/playerdata/GuideDataMgr.h"
+#include "game/playerdata/PlayerDataMgr.h"
+#include "game/playerdata/PosUnlockDataMgr.h"
+#include "game/procedure/GameLauncher.h"
+#include "game/procedure/ProcedureTestGame.h"
+
+namespace guidetest {
+namespace {
+
+std::filesystem::path BuildContentRoot() {
+  return std::filesystem::path(STACKWORKS_BINARY_DIR) / "content";
+}
+
+// A loopback port nothing listens on, so every service request fails at once.
+int ClosedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof(addr);
+  int port = 9;
+  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+    port = ntohs(addr.sin_port);
+  if (fd >= 0) close(fd);
+  return port;
+}
+
+void ResetProcessState() {
+  engine::Localization::Reset();
+  engine::Screen::Reset();
+  engine::DevicePerformance::SetOverride(std::nullopt);
+  engine::Log::SetEngineLogEnabled(true);
+  game::Globe::Reset();
+}
+
+}  // namespace
+
+GuideWorld::GuideWorld(const Msg::PlayerData& record, uint64_t seed) {
+  ResetProcessState();
+  engine::ApplicationOptions options;
+  options.dataDir = m_dir.path();
+  options.contentRoot = BuildContentRoot();
+  options.seed = seed;
+  options.headless = true;
+  options.consoleLog = false;
+  m_app = std::make_unique<engine::Application>(options);
+  m_app->Services().keyValues->SetString(game::PlayerDataMgr::kPlayerDataKey,
+                                         game::Base64::Encode(record.SerializeAsString()));
+  const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/plimo/";
+  game::GameLaunchOptions launch;
+  launch.clientConfig =
+      game::ClientConfig::Load(BuildContentRoot() / "config" / "client.json",
+                               [url](const char* name) -> std::optional<std::string> {
+                                 const std::string variable = name;
+                                 if (variable == game::ClientConfig::kServiceUrlEnv ||
+                                     variable == game::ClientConfig::kServiceUrl2Env)
+                                   return url;
+                                 return std::nullopt;
+                               });
+  m_launcher = std::make_unique<game::GameLauncher>(*m_app, std::move(launch));
+  m_driver = std::make_unique<engine::HeadlessDriver>(*m_app, kDt);
+  for (int frame = 0; frame < 2000 && !InGame() && m_launcher->StartupError().empty(); ++frame)
+    RunFrames(1);
+  RunFrames(5);
+}
+
+GuideWorld::~GuideWorld() {
+  if (m_autopilot) m_app->RemoveHook(m_autopilotHook);
+  m_autopilot.reset();
+  m_driver.reset();
+  m_app->Quit();
+  m_launcher.reset();
+  m_app.reset();
+  engine::Log::Shutdown();
+  engine::Paths::Reset();
+  ResetProcessState();
+}
+
+bool GuideWorld::InGame() const {
+  return m_launcher->IsIn<game::ProcedureTestGame>() && game::MapEntityMgr::Instance() &&
+         game::GamePlayMgr::Instance() && game::GamePlayMgr::Instance()->GetPlayerEntityLogic();
+}
+
+std::string GuideWorld::StartupError() const {
+  return m_launcher->StartupError();
+}
+
+void GuideWorld::RunFrames(int frames) {
+  const int ran = static_cast<int>(m_driver->RunFrames(frames));
+  m_now += ran * static_cast<double>(kDt);
+}
+
+double GuideWorld::RunUntil(const std::function<bool()>& done, double seconds) {
+  const double start = m_now;
+  while (m_now - start < seconds) {
+    if (done()) return m_now - start;
+    RunFrames(1);
+  }
+  return done() ? m_now - start : -1.0;
+}
+
+void GuideWorld::StartAutopilot() {
+  if (m_autopilot) return;
+  m_autopilot = std::make_unique<game::Autopilot>(m_app->Services().nav);
+  game::Autopilot* bot = m_autopilot.get();
+  m_autopilotHook =
+      m_app->AddHook(engine::FrameStep::SceneUpdate, [bot](float dt, float) { bot->Update(dt); });
+}
+
+void GuideWorld::StopAutopilot() {
+  if (!m_autopilot) return;
+  m_app->RemoveHook(m_autopilotHook);
+  m_autopilot.reset();
+  game::GamePlayMgr::Instance()->StopPlayerMove();
+}
+
+bool GuideWorld::WalkTo(const engine::Vector3& target, double seconds) {
+  constexpr float kThere = 0.3f;
+  game::GamePlayMgr& play = *game::GamePlayMgr::Instance();
+  std::vector<engine::Vector3> corners;
+  const double start = m_now;
+  while (m_now - start < seconds) {
+    const engine::Vector3 at = player().transform()->position();
+    const engine::Vector2 left(target.x - at.x, target.z - at.z);
+    if (glm::length(left) < kThere) {
+      play.StopPlayerMove();
+      RunFrames(1);
+      return true;
+    }
+    engine::Vector2 dir = left;
+    corners.clear();
+    m_app->Services().nav->FindPath(at, target, corners);
+    for (const engine::Vector3& corner : corners) {
+      const engine::Vector2 to(corner.x - at.x, corner.z - at.z);
+      if (glm::length(to) >= kThere * 0.5f) {
+        dir = to;
+        break;
+      }
+    }
+    play.RefreshPlayerMoveDir(glm::normalize(dir));
+    RunFrames(1);
+  }
+  play.StopPlayerMove();
+  return false;
+}
+
+std::optional<engine::Vector3> GuideWorld::StationSpot(int posId, int kind) const {
+  game::AutopilotWorld seen;
+  game::AutopilotWorldReader::Read(seen);
+  for (const game::AutopilotStation& s : seen.stations)
+    if (s.id == posId && static_cast<int>(s.kind) == kind) return s.spot;
+  return std::nullopt;
+}
+
+void GuideWorld::Unlock(int posId) {
+  playerData().PosUnlockDataMgr().UnlockPos(posId);
+  map().UnLockPos(posId);
+  RunFrames(2);
+}
+
+void GuideWorld::UnlockArea(int areaIndex, bool adv) {
+  playerData().PosUnlockDataMgr().UnlockArea(areaIndex, adv);
+  map().UnlockArea(areaIndex, adv);
+  RunFrames(2);
+}
+
+game::MapEntityMgr& GuideWorld::map() const {
+  return *game::MapEntityMgr::Instance();
+}
+
+game::PlayerDataMgr& GuideWorld::playerData() const {
+  return *game::PlayerDataMgr::Instance();
+}
+
+game::GuideDataMgr& GuideWorld::guides() const {
+  return playerData().GuideDataMgr();
+}
+
+game::PlayerEntityLogic& GuideWorld::player() const {
+  return *game::GamePlayMgr::Instance()->GetPlayerEntityLogic();
+}
+
+Msg::PlayerData GuideWorld::StoredRecord() const {
+  Msg::PlayerData record;
+  std::string bytes;
+  const std::string text =
+      m_app->Services().keyValues->GetString(game::PlayerDataMgr::kPlayerDataKey);
+  if (game::Base64::Decode(text, bytes)) record.ParseFromString(bytes);
+  return record;
+}
+
+}  // namespace guidetest
