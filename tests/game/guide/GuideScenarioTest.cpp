@@ -15,6 +15,8 @@
 #include "../datatable/ShippedTable.h"
 #include "GuideWorld.h"
 #include "PlayerData.pb.h"
+#include "engine/bt/Tree.h"
+#include "engine/bt/TreeLoader.h"
 #include "engine/core/Log.h"
 #include "engine/framework/EventPool.h"
 #include "engine/scene/GameObject.h"
@@ -29,6 +31,7 @@
 #include "game/map/GuideGbMark.h"
 #include "game/map/MapEntityMgr.h"
 #include "game/map/workstations/ItemHandlerLogic.h"
+#include "game/player/GamePlayMgr.h"
 #include "game/player/PlayerEntityGetCoffeeEvent.h"
 #include "game/player/PlayerEntityGiveCoffeeEvent.h"
 #include "game/player/PlayerEntityLogic.h"
@@ -381,12 +384,57 @@ TEST(GuideScenario, EveryGuideRunsToItsEndAsAPlayerPlaysIt) {
     }
     EXPECT_LE(after, world.Now());
     EXPECT_GE(log.First("finish", startedAt), 0.0) << "no GuideFinishEvent";
+    if (!c.handForm.empty()) {
+      EXPECT_EQ(FindHand(), nullptr) << "the hand stays after the press";
+    }
 
     world.RunFrames(90);  // the record reaches the device a second after a change at most
     EXPECT_TRUE(Finished(world.StoredRecord(), c.guide)) << world.StoredRecord().DebugString();
     EXPECT_TRUE(guides.queueWaitExecuteGuide.empty());
     EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore) << "errors were logged";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A graph walks the shipped character over the shipped map's navigation mesh with
+// PlayerGuideActionMovePlayer; afterwards the joystick walks it again.
+TEST(GuideScenario, AGraphWalksTheCharacterOnTheMapAndGivesTheStickBack) {
+  GuideWorld world(RecordBefore(Msg::None, {}, {}, 0));
+  ASSERT_TRUE(world.InGame()) << world.StartupError();
+  const int errorsBefore = engine::Log::ErrorCount();
+  engine::bt::TreeLoadResult loaded = engine::bt::TreeLoader::Parse(
+      R"(<root BTCPP_format="4"><BehaviorTree ID="Walk"><Sequence>)"
+      R"(<PlayerGuideActionStopPlayerMove/><PlayerGuideActionPlayerCtrlEnable bEnable="false"/>)"
+      R"(<PlayerGuideActionMovePlayer targetPos="{target}"/>)"
+      R"(<PlayerGuideActionPlayerCtrlEnable bEnable="true"/>)"
+      R"(</Sequence></BehaviorTree></root>)",
+      "walk graph");
+  ASSERT_TRUE(loaded.ok()) << loaded.error.ToString();
+  const engine::Vector3 from = world.player().transform()->position();
+  const engine::Vector3 target = from + engine::Vector3(4.0f, 0.0f, -3.0f);
+  loaded.tree->blackboard().Set("target", target);
+  engine::bt::TaskStatus status = engine::bt::TaskStatus::Running;
+  const double took = world.RunUntil(
+      [&] {
+        status = loaded.tree->Tick(GuideWorld::kDt);
+        return status != engine::bt::TaskStatus::Running;
+      },
+      5.0);
+  ASSERT_GE(took, 0.0) << "the character did not arrive";
+  EXPECT_EQ(status, engine::bt::TaskStatus::Success);
+  const engine::Vector3 at = world.player().transform()->position();
+  EXPECT_LT(glm::distance(engine::Vector2(at.x, at.z), engine::Vector2(target.x, target.z)), 0.3f);
+  EXPECT_LT(took, 2.0);  // 5 units at the walking speed
+  EXPECT_FALSE(world.player().InGuide);
+
+  game::GamePlayMgr::Instance()->RefreshPlayerMoveDir(engine::Vector2(-1.0f, 0.0f));
+  world.RunFrames(30);
+  game::GamePlayMgr::Instance()->StopPlayerMove();
+  EXPECT_LT(world.player().transform()->position().x, at.x - 1.5f) << "the stick does not walk it";
+  EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
 }
 
 }  // namespace

@@ -47,6 +47,10 @@ engine::Image& AddImage(engine::GameObject& object, const char* sprite) {
 
 }  // namespace
 
+PlayerGuideActionPointUi::~PlayerGuideActionPointUi() {
+  DropHand();
+}
+
 void PlayerGuideActionPointUi::DeclarePorts(engine::bt::PortBinder& p) {
   p.RequiredInput("uiName", uiName);
   p.RequiredInput("widget", widget);

@@ -22,6 +22,8 @@ namespace game {
 // and comes back when it opens again). A graph sets a time-out beside it.
 class PlayerGuideActionPointUi : public engine::bt::Action {
  public:
+  // A graph dropped while pointing takes its hand and its press listener with it.
+  ~PlayerGuideActionPointUi() override;
   void DeclarePorts(engine::bt::PortBinder& p) override;
   void OnStart() override;
   engine::bt::TaskStatus OnUpdate() override;
