@@ -285,7 +285,8 @@ def show_msg():
 def guide_tip():
     # The tutorial's line of advice at the top of the screen; it never takes a touch.
     f = Form("guide_tip", "GameEvent", blocking=False)
-    f.children.append(f.obj("Tip", rect(0, -260, 1000, 160, (0.5, 1.0)),
+    # Below the HUD's top row (gold, settings, map, no-ads), never over its buttons.
+    f.children.append(f.obj("Tip", rect(0, -440, 1000, 160, (0.5, 1.0)),
                             [image("#1a1a1ad0", raycast=False)],
                             [f.label("Message", 0, 0, 960, 140, "", size=44, member="txtTip")]))
     return f
