@@ -7,6 +7,7 @@
 #include <iostream>
 #include <utility>
 
+#include "apps/window/BurstOverlay.h"
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
@@ -186,6 +187,9 @@ void WindowGame::DrawUi(float frameSeconds) {
   target.imageTexture = [this](const engine::Image& image, int w, int h) {
     return MinimapTexture(image, w, h);
   };
+  // The bursts belong to the world: under every canvas.
+  m_burstsDrawn =
+      target.camera ? BurstOverlay::Draw(*target.list, *target.camera, target.pixelsToUi, h) : 0;
   m_uiDrawn = engine::UiDrawer::Draw(target);
   m_gm.Draw(*m_backend, frameSeconds);
   m_purchaseShowing = PurchaseOverlay::Draw(io.DisplaySize.x, io.DisplaySize.y);

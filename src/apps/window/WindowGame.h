@@ -70,6 +70,8 @@ class WindowGame {
   GmPanel& gm() { return m_gm; }
   // Images and texts of the engine UI drawn in the last frame.
   int uiElementsDrawn() const { return m_uiDrawn; }
+  // Particle bursts (unlock effects) drawn in the last frame.
+  int burstsDrawn() const { return m_burstsDrawn; }
   int64_t framesRun() const { return m_frames; }
   // Times the map form's minimap was drawn from its camera.
   int minimapDraws() const { return m_minimapDraws; }
@@ -93,6 +95,7 @@ class WindowGame {
   float m_shake = 0.0f;
   float m_lastFrameSeconds = 0.0f;
   int m_uiDrawn = 0;
+  int m_burstsDrawn = 0;
   int m_minimapDraws = 0;
   std::string m_pendingForm;
   int64_t m_frames = 0;
