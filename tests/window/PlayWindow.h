@@ -115,9 +115,9 @@ class PlayWindowTest : public ::testing::Test {
   static engine::GameObject* InForm(const char* form, const char* name) {
     engine::UIFormLogic* logic = Ui().GetUIForm(form);
     if (!logic) return nullptr;
-    for (engine::Transform* t :
-         logic->gameObject()->GetComponentsInChildren<engine::Transform>(true))
-      if (t->gameObject()->name() == name) return t->gameObject();
+    for (engine::RectTransform* rt :
+         logic->gameObject()->GetComponentsInChildren<engine::RectTransform>(true))
+      if (rt->gameObject()->name() == name) return rt->gameObject();
     return nullptr;
   }
   static engine::Rect ScreenRectOf(const char* form, const char* name) {
