@@ -233,7 +233,7 @@ void UiDrawer::DrawText(const Text& text, float alpha) {
   const float unit = m_canvas->rootCanvas()->isScreenSpace()
                          ? m_canvas->scaleFactor() * m_t.pixelsToUi
                          : (rectWidth > 0.0f ? shownWidth / rectWidth : 0.0f);
-  const float size = text.fontSize() * unit;
+  float size = text.fontSize() * unit;
   if (size < 1.0f) return;
   const ImVec2 min(std::min(q[0].x, q[2].x), std::min(q[0].y, q[2].y));
   const ImVec2 max(std::max(q[0].x, q[2].x), std::max(q[0].y, q[2].y));
@@ -252,17 +252,29 @@ void UiDrawer::DrawText(const Text& text, float alpha) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
+  // A line wider than its rectangle (a longer translation) is drawn smaller to fit, never
+  // over its neighbours. Widths grow in proportion to the size: measured once.
+  static std::vector<float> widths;
+  widths.clear();
+  float widest = 0.0f;
+  for (std::string_view line : lines) {
+    widths.push_back(
+        m_t.font->CalcTextSizeA(size, FLT_MAX, 0.0f, line.data(), line.data() + line.size()).x);
+    widest = std::max(widest, widths.back());
+  }
+  const float fit = widest > max.x - min.x && max.x > min.x ? (max.x - min.x) / widest : 1.0f;
+  size *= fit;
   const float lineHeight = size * 1.1f;
   const float blockHeight = lineHeight * static_cast<float>(lines.size());
   float y = row == 0   ? min.y
             : row == 1 ? 0.5f * (min.y + max.y - blockHeight)
                        : max.y - blockHeight;
-  for (std::string_view line : lines) {
-    const ImVec2 extent =
-        m_t.font->CalcTextSizeA(size, FLT_MAX, 0.0f, line.data(), line.data() + line.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    const float width = widths[i] * fit;
     const float x = column == 0   ? min.x
-                    : column == 1 ? 0.5f * (min.x + max.x - extent.x)
-                                  : max.x - extent.x;
+                    : column == 1 ? 0.5f * (min.x + max.x - width)
+                                  : max.x - width;
     m_t.list->AddText(m_t.font, size, ImVec2(x, y), colour, line.data(), line.data() + line.size());
     y += lineHeight;
   }

@@ -336,6 +336,37 @@ TEST_F(FirstSessionTest, SettingsOpenFromTheHudAndEscapeSwitchAtOnceAndFollowThe
       << "Escape did not open the settings";
 }
 
+// The HUD's buttons keep their captions inside in every language the game ships, however
+// long the translation ("Einstellungen", "Keine Werbung"), readable and over nothing else.
+TEST_F(FirstSessionTest, TheHudsCaptionsStayInsideTheirButtonsInEveryLanguage) {
+  Start(true);
+  RunFrames(5);
+  for (const engine::Language language :
+       {engine::Language::English, engine::Language::French, engine::Language::German,
+        engine::Language::Spanish}) {
+    engine::Localization::SetCurrLanguage(language);
+    for (const char* button : {"Settings", "Map", "NoAds"}) {
+      const std::string labelName = std::string(button) + "Label";
+      SCOPED_TRACE(std::string(engine::Localization::LanguageName(language)) + " " + button);
+      engine::GameObject* label = InForm(kMainForm, labelName.c_str());
+      ASSERT_NE(label, nullptr);
+      RunFrames(2);
+      const std::vector<uint8_t> with = game->window().ReadPixels();
+      label->SetActive(false);
+      game->Frame(kDt);
+      const std::vector<uint8_t> without = game->window().ReadPixels();
+      label->SetActive(true);
+      const engine::Rect r = ScreenRectOf(kMainForm, button);
+      const engine::Rect left{{r.min.x - 14.0f, r.min.y}, {12.0f, r.size.y}};
+      const engine::Rect right{{r.max().x + 2.0f, r.min.y}, {12.0f, r.size.y}};
+      EXPECT_GT(Differing(with, without, r), 20) << "no caption";
+      EXPECT_EQ(Differing(with, without, left) + Differing(with, without, right), 0)
+          << "the caption runs out of its button";
+    }
+  }
+  engine::Localization::SetCurrLanguage(engine::Language::English);
+}
+
 // Step 5: an interstitial, when the play time is due one, covers the window and closes only
 // after its countdown, and the first close offers no-ads (its Buy asks the store's dialog); a
 // rewarded ad on an ad unlock point opens the station it promised once watched.
