@@ -119,8 +119,10 @@ def rect_stretch():
             "sizeDelta": [0, 0]}
 
 
-def image(colour, raycast=True, fill=None):
+def image(colour, raycast=True, fill=None, sprite=None):
     c = {"type": "Image", "color": colour}
+    if sprite is not None:
+        c["sprite"] = sprite  # a round sprite is drawn as a disc
     if not raycast:
         c["raycastTarget"] = False
     if fill is not None:
@@ -147,8 +149,10 @@ def ui_main():
             {"type": "Image", "color": "#00000000"},
             {"type": "JoyStick", "background": {"ref": f.oid("Ring")}, "handle": {"ref": f.oid("Knob")}},
             {"type": "JoyStickPointer"}],
-            [f.obj("Ring", rect(0, 0, 300, 300), [image("#ffffff40", raycast=False)], [
-                f.obj("Knob", rect(0, 0, 120, 120), [image("#ffffffa0", raycast=False)])])]),
+            [f.obj("Ring", rect(0, 0, 300, 300),
+                   [image("#ffffff40", raycast=False, sprite="UI/joystick_ring")], [
+                f.obj("Knob", rect(0, 0, 120, 120),
+                      [image("#ffffffa0", raycast=False, sprite="UI/joystick_knob")])])]),
     ]
     f.member("joystickArea", "JoyStickArea")
     f.member("joystick", "JoyStickArea", "JoyStick")
