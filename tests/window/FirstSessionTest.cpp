@@ -17,7 +17,6 @@
 #include "engine/framework/SoundManager.h"
 #include "engine/host/DesktopHost.h"
 #include "engine/render/Camera.h"
-#include "game/ads/AdMgr.h"
 #include "game/ads/InterstitialAdMgr.h"
 #include "game/backend/Globe.h"
 #include "game/device/Native.h"
