@@ -119,8 +119,10 @@ def rect_stretch():
             "sizeDelta": [0, 0]}
 
 
-def image(colour, raycast=True, fill=None):
+def image(colour, raycast=True, fill=None, sprite=None):
     c = {"type": "Image", "color": colour}
+    if sprite is not None:
+        c["sprite"] = sprite  # a round sprite is drawn as a disc
     if not raycast:
         c["raycastTarget"] = False
     if fill is not None:
@@ -147,8 +149,10 @@ def ui_main():
             {"type": "Image", "color": "#00000000"},
             {"type": "JoyStick", "background": {"ref": f.oid("Ring")}, "handle": {"ref": f.oid("Knob")}},
             {"type": "JoyStickPointer"}],
-            [f.obj("Ring", rect(0, 0, 300, 300), [image("#ffffff40", raycast=False)], [
-                f.obj("Knob", rect(0, 0, 120, 120), [image("#ffffffa0", raycast=False)])])]),
+            [f.obj("Ring", rect(0, 0, 300, 300),
+                   [image("#ffffff40", raycast=False, sprite="UI/joystick_ring")], [
+                f.obj("Knob", rect(0, 0, 120, 120),
+                      [image("#ffffffa0", raycast=False, sprite="UI/joystick_knob")])])]),
     ]
     f.member("joystickArea", "JoyStickArea")
     f.member("joystick", "JoyStickArea", "JoyStick")
@@ -285,7 +289,8 @@ def show_msg():
 def guide_tip():
     # The tutorial's line of advice at the top of the screen; it never takes a touch.
     f = Form("guide_tip", "GameEvent", blocking=False)
-    f.children.append(f.obj("Tip", rect(0, -260, 1000, 160, (0.5, 1.0)),
+    # Below the HUD's top row (gold, settings, map, no-ads), never over its buttons.
+    f.children.append(f.obj("Tip", rect(0, -440, 1000, 160, (0.5, 1.0)),
                             [image("#1a1a1ad0", raycast=False)],
                             [f.label("Message", 0, 0, 960, 140, "", size=44, member="txtTip")]))
     return f

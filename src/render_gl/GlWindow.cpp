@@ -178,8 +178,14 @@ void GlWindow::Swap() {
 }
 
 void GlWindow::ToggleFullScreen() {
-  m_fullScreen = !m_fullScreen;
-  SDL_SetWindowFullscreen(m_window, m_fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  // Only a switch SDL made counts: a refused one leaves the window (and the game's screen) as
+  // it was.
+  const bool wanted = !m_fullScreen;
+  if (SDL_SetWindowFullscreen(m_window, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::EngineWarning("cannot switch full screen {}: {}", wanted ? "on" : "off", SDL_GetError());
+    return;
+  }
+  m_fullScreen = wanted;
 }
 
 std::vector<uint8_t> GlWindow::ReadPixels() const {

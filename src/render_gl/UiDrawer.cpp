@@ -19,6 +19,7 @@
 #include "engine/ui/UIFormLogic.h"
 #include "engine/ui/UIGroup.h"
 #include "engine/ui/UILayout.h"
+#include "render_gl/WorldUiDepth.h"
 
 namespace engine {
 namespace {
@@ -75,7 +76,12 @@ int UiDrawer::Draw(const Target& target) {
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   UiDrawer drawer(target);
-  for (auto& [key, canvas] : order) drawer.DrawCanvas(*canvas);
+  for (auto& [key, canvas] : order) {
+    // World canvases come first; the screen's are drawn on top of everything again.
+    if (drawer.m_depthTested && canvas->rootCanvas()->isScreenSpace()) drawer.EndDepthTest();
+    drawer.DrawCanvas(*canvas);
+  }
+  if (drawer.m_depthTested) drawer.EndDepthTest();
   return drawer.m_drawn;
 }
 
@@ -109,7 +115,7 @@ Vector2 UiDrawer::ToUi(const Vector2& pixels) const {
   return Vector2(pixels.x, static_cast<float>(m_t.screenHeight) - pixels.y) * m_t.pixelsToUi;
 }
 
-bool UiDrawer::Corners(const GameObject& object, Vector2 out[4]) const {
+bool UiDrawer::Corners(const GameObject& object, Vector2 out[4]) {
   const auto* rt = object.GetComponent<RectTransform>();
   if (!rt) return false;
   const Rect& r = rt->worldRect();
@@ -127,13 +133,26 @@ bool UiDrawer::Corners(const GameObject& object, Vector2 out[4]) const {
   if (!t || !m_t.camera) return false;
   const Vector3 origin = t->position();
   const Quaternion turn = t->rotation();
+  Vector3 world[4];
   for (int i = 0; i < 4; ++i) {
-    const Vector3 world = origin + turn * Vector3(local[i].x, local[i].y, 0.0f);
-    const Vector3 screen = m_t.camera->WorldToScreenPoint(world);
+    world[i] = origin + turn * Vector3(local[i].x, local[i].y, 0.0f);
+    const Vector3 screen = m_t.camera->WorldToScreenPoint(world[i]);
     if (screen.z <= 0.0f) return false;
     out[i] = ToUi(Vector2(screen.x, screen.y));
   }
+  // Hidden behind what stands nearer in the scene, as the element itself would be.
+  const float depth = WorldUiDepth::DepthOf(*m_t.camera, world);
+  if (depth < 0.0f) return false;
+  // Elements of one canvas mostly share their rectangle: one depth change serves them all.
+  if (!m_depthTested || depth != m_depth) WorldUiDepth::Begin(*m_t.list, depth);
+  m_depthTested = true;
+  m_depth = depth;
   return true;
+}
+
+void UiDrawer::EndDepthTest() {
+  WorldUiDepth::End(*m_t.list);
+  m_depthTested = false;
 }
 
 bool UiDrawer::DrawTexture(const Image& image, const ImVec2& min, const ImVec2& max, float alpha) {
@@ -214,7 +233,7 @@ void UiDrawer::DrawText(const Text& text, float alpha) {
   const float unit = m_canvas->rootCanvas()->isScreenSpace()
                          ? m_canvas->scaleFactor() * m_t.pixelsToUi
                          : (rectWidth > 0.0f ? shownWidth / rectWidth : 0.0f);
-  const float size = text.fontSize() * unit;
+  float size = text.fontSize() * unit;
   if (size < 1.0f) return;
   const ImVec2 min(std::min(q[0].x, q[2].x), std::min(q[0].y, q[2].y));
   const ImVec2 max(std::max(q[0].x, q[2].x), std::max(q[0].y, q[2].y));
@@ -233,17 +252,29 @@ void UiDrawer::DrawText(const Text& text, float alpha) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
+  // A line wider than its rectangle (a longer translation) is drawn smaller to fit, never
+  // over its neighbours. Widths grow in proportion to the size: measured once.
+  static std::vector<float> widths;
+  widths.clear();
+  float widest = 0.0f;
+  for (std::string_view line : lines) {
+    widths.push_back(
+        m_t.font->CalcTextSizeA(size, FLT_MAX, 0.0f, line.data(), line.data() + line.size()).x);
+    widest = std::max(widest, widths.back());
+  }
+  const float fit = widest > max.x - min.x && max.x > min.x ? (max.x - min.x) / widest : 1.0f;
+  size *= fit;
   const float lineHeight = size * 1.1f;
   const float blockHeight = lineHeight * static_cast<float>(lines.size());
   float y = row == 0   ? min.y
             : row == 1 ? 0.5f * (min.y + max.y - blockHeight)
                        : max.y - blockHeight;
-  for (std::string_view line : lines) {
-    const ImVec2 extent =
-        m_t.font->CalcTextSizeA(size, FLT_MAX, 0.0f, line.data(), line.data() + line.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    const float width = widths[i] * fit;
     const float x = column == 0   ? min.x
-                    : column == 1 ? 0.5f * (min.x + max.x - extent.x)
-                                  : max.x - extent.x;
+                    : column == 1 ? 0.5f * (min.x + max.x - width)
+                                  : max.x - width;
     m_t.list->AddText(m_t.font, size, ImVec2(x, y), colour, line.data(), line.data() + line.size());
     y += lineHeight;
   }

@@ -22,7 +22,7 @@ class Text;
 // partial bars or pies; sprites named like a ring or a circle as discs), texts in the UI font at
 // their canvas-scaled size and alignment. Canvases are drawn in the order the pointer routing
 // stacks them, so what is on top is what a click reaches. World-space canvases are projected
-// through the camera.
+// through the camera and hidden where the scene stands nearer (WorldUiDepth).
 //
 // Coordinates: the engine's screen pixels (origin lower left) become draw-list units (origin
 // upper left) by flipping y and scaling by `pixelsToUi` (below 1 on high-DPI screens).
@@ -52,13 +52,18 @@ class UiDrawer {
   // An image shown as the texture the target gives for it; false when it gives none.
   bool DrawTexture(const Image& image, const ImVec2& min, const ImVec2& max, float alpha);
   // Corners of a canvas rectangle in draw-list units: lower left, lower right, upper right,
-  // upper left. False when a world-space canvas is behind the camera.
-  bool Corners(const GameObject& object, Vector2 out[4]) const;
+  // upper left. False when a world-space canvas is behind the camera; for one in view, what is
+  // drawn next is depth-tested at its depth.
+  bool Corners(const GameObject& object, Vector2 out[4]);
   Vector2 ToUi(const Vector2& pixels) const;
+  // Back to untested drawing after world-space elements.
+  void EndDepthTest();
 
   Target m_t;
   Canvas* m_canvas = nullptr;
   int m_drawn = 0;
+  bool m_depthTested = false;  // world-space elements are being drawn depth-tested
+  float m_depth = 0.0f;        // at this depth
 };
 
 }  // namespace engine

@@ -7,16 +7,21 @@
 #include <iostream>
 #include <utility>
 
+#include "apps/window/BurstOverlay.h"
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/host/DesktopHost.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UIFormLogic.h"
 #include "engine/ui/UIManager.h"
 #include "game/datatable/DataTableComponent.h"
 #include "game/datatable/UIFormCfgAsset.h"
+#include "game/player/GamePlayMgr.h"
+#include "game/player/PlayerEntityLogic.h"
 #include "game/procedure/GameEntry.h"
 #include "game/ui/Minimap.h"
 #include "game/ui/MinimapCamera.h"
@@ -30,6 +35,8 @@ namespace {
 constexpr const char* kSettingsForm = "UISettings";
 constexpr float kShakeSeconds = 0.25f;
 constexpr float kShakePixels = 8.0f;
+constexpr float kPlayerShadowRadius = 0.5f;
+constexpr float kStaffShadowRadius = 0.45f;
 
 }  // namespace
 
@@ -40,6 +47,7 @@ std::vector<std::filesystem::path> WindowGame::DefaultFonts() {
 WindowGame::WindowGame(WindowGameOptions options) {
   if (options.window.fonts.empty()) options.window.fonts = DefaultFonts();
   m_window = std::make_unique<engine::GlWindow>(options.window);
+  m_shadows = std::make_unique<engine::GlBlobShadows>();
   engine::ApplicationOptions app;
   app.dataDir = options.dataDir;
   app.contentRoot = options.contentRoot;
@@ -62,6 +70,7 @@ WindowGame::~WindowGame() {
   game::NoAdsPurchase::ConfirmFirst(false);
   m_launcher.reset();
   m_app.reset();
+  m_shadows.reset();  // while its GL context lives
   m_window.reset();
 }
 
@@ -186,6 +195,9 @@ void WindowGame::DrawUi(float frameSeconds) {
   target.imageTexture = [this](const engine::Image& image, int w, int h) {
     return MinimapTexture(image, w, h);
   };
+  // The bursts belong to the world: under every canvas.
+  m_burstsDrawn =
+      target.camera ? BurstOverlay::Draw(*target.list, *target.camera, target.pixelsToUi, h) : 0;
   m_uiDrawn = engine::UiDrawer::Draw(target);
   m_gm.Draw(*m_backend, frameSeconds);
   m_purchaseShowing = PurchaseOverlay::Draw(io.DisplaySize.x, io.DisplaySize.y);
@@ -205,9 +217,29 @@ void WindowGame::Frame(float dt) {
   m_backend->viewOffset =
       engine::Vector2(wobble * std::sin(m_shake * 90.0f), wobble * std::cos(m_shake * 70.0f));
   m_app->Frame(dt);
+  DrawShadows();
   OpenPendingForm();
   DrawUi(m_lastFrameSeconds);
   ++m_frames;
+}
+
+void WindowGame::DrawShadows() {
+  m_shadowsDrawn = 0;
+  engine::Camera* camera = engine::Camera::main();
+  if (!shadows || !camera) return;
+  m_casters.clear();
+  if (game::GamePlayMgr* play = game::GamePlayMgr::Instance())
+    if (game::PlayerEntityLogic* player = play->GetPlayerEntityLogic())
+      m_casters.push_back({player->transform()->position(), kPlayerShadowRadius});
+  if (engine::NavSystem* nav = engine::NavSystem::Instance())
+    for (const engine::NavMeshAgent* agent : nav->Agents())
+      if (agent->isActiveAndEnabled())
+        m_casters.push_back({agent->transform()->position(), kStaffShadowRadius});
+  // Over the scene just drawn, in its viewport (a shaking view included).
+  glViewport(static_cast<GLint>(m_backend->viewOffset.x),
+             static_cast<GLint>(m_backend->viewOffset.y), m_window->drawableWidth(),
+             m_window->drawableHeight());
+  m_shadowsDrawn = m_shadows->Draw(*camera, m_casters);
 }
 
 void WindowGame::Present() {

@@ -10,6 +10,7 @@
 #include "apps/window/PurchaseOverlay.h"
 #include "apps/window/WindowInput.h"
 #include "game/procedure/GameLauncher.h"
+#include "render_gl/GlBlobShadows.h"
 #include "render_gl/GlWindow.h"
 
 namespace engine {
@@ -70,6 +71,11 @@ class WindowGame {
   GmPanel& gm() { return m_gm; }
   // Images and texts of the engine UI drawn in the last frame.
   int uiElementsDrawn() const { return m_uiDrawn; }
+  // Particle bursts (unlock effects) drawn in the last frame.
+  int burstsDrawn() const { return m_burstsDrawn; }
+  // Soft shadows under the player and the staff (on by default); how many the last frame drew.
+  bool shadows = true;
+  int shadowsDrawn() const { return m_shadowsDrawn; }
   int64_t framesRun() const { return m_frames; }
   // Times the map form's minimap was drawn from its camera.
   int minimapDraws() const { return m_minimapDraws; }
@@ -79,6 +85,7 @@ class WindowGame {
   void SyncScreen();
   void DrawUi(float frameSeconds);
   void OpenPendingForm();
+  void DrawShadows();
   unsigned MinimapTexture(const engine::Image& image, int width, int height);
 
   std::unique_ptr<engine::GlWindow> m_window;
@@ -93,6 +100,10 @@ class WindowGame {
   float m_shake = 0.0f;
   float m_lastFrameSeconds = 0.0f;
   int m_uiDrawn = 0;
+  int m_burstsDrawn = 0;
+  std::unique_ptr<engine::GlBlobShadows> m_shadows;
+  std::vector<engine::GlBlobShadows::Caster> m_casters;
+  int m_shadowsDrawn = 0;
   int m_minimapDraws = 0;
   std::string m_pendingForm;
   int64_t m_frames = 0;

@@ -1,10 +1,27 @@
 #include "engine/anim/ParticleSystem.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/scene/GameObject.h"
 
 namespace engine {
+namespace {
+
+std::vector<ParticleSystem*>& Playing() {
+  static std::vector<ParticleSystem*> playing;
+  return playing;
+}
+
+}  // namespace
+
+ParticleSystem::~ParticleSystem() {
+  StopSelf();
+}
+
+const std::vector<ParticleSystem*>& ParticleSystem::PlayingSystems() {
+  return Playing();
+}
 
 bool ParticleSystem::SetDuration(float seconds) {
   if (!(seconds > 0.0f) || !std::isfinite(seconds)) return false;
@@ -40,9 +57,11 @@ void ParticleSystem::PlaySelf() {
   m_playing = true;
   m_time = 0.0f;
   m_loops = 0;
+  Playing().push_back(this);
 }
 
 void ParticleSystem::StopSelf() {
+  if (m_playing) std::erase(Playing(), this);
   m_playing = false;
   m_time = 0.0f;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -17,6 +19,11 @@ namespace engine {
 //   { "type": "ParticleSystem", "duration": 5, "loop": true, "playOnAwake": true }
 class ParticleSystem : public Component {
  public:
+  ~ParticleSystem() override;
+
+  // Every system playing now, in the order they started (what a renderer draws).
+  static const std::vector<ParticleSystem*>& PlayingSystems();
+
   float duration() const { return m_duration; }
   // Seconds, above 0 (refused otherwise).
   bool SetDuration(float seconds);

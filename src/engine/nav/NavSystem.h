@@ -67,6 +67,8 @@ class NavSystem {
   bool SamplePosition(const Vector3& point, Vector3& nearest) const;
 
   size_t AgentCount() const { return m_agents.size(); }
+  // The enabled agents (the staff walking the map).
+  const std::vector<NavMeshAgent*>& Agents() const { return m_agents; }
 
  private:
   friend class NavMeshAgent;

@@ -4,6 +4,7 @@
 
 #include "engine/anim/ParticleSystem.h"
 #include "engine/scene/Transform.h"
+#include "game/device/SoundExtension.h"
 #include "game/map/EntityExtension.h"
 #include "game/map/UnlockEffectData.h"
 
@@ -19,6 +20,8 @@ void UnlockEffectLogic::OnShow(const std::any& userData) {
   std::vector<engine::ParticleSystem*> systems;
   gameObject()->GetComponentsInChildren(systems);
   for (engine::ParticleSystem* system : systems) system->Play(false);
+  // The burst is heard too, with the chime an area's unlock plays.
+  SoundExtension::PlaySound(kSoundId);
 }
 
 void UnlockEffectLogic::OnUpdate(float elapseSeconds, float realElapseSeconds) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "engine/anim/ParticleSystem.h"
@@ -126,6 +127,34 @@ TEST(ParticleSystemSetupTest, DurationMustBePositive) {
   EXPECT_FLOAT_EQ(p.duration(), 5.0f);
   p.Play();  // not attached: nothing happens, nothing crashes
   EXPECT_FALSE(p.isPlaying());
+}
+
+// The renderer's list of what plays: a system joins it when it starts, once however often it
+// is played, and leaves it when it stops, runs out, is deactivated or destroyed.
+TEST_F(ParticleSystemTest, ThePlayingListHoldsExactlyTheSystemsThatPlay) {
+  auto listed = [](const ParticleSystem* p) {
+    const auto& playing = ParticleSystem::PlayingSystems();
+    return std::count(playing.begin(), playing.end(), p);
+  };
+  root->Play(true);
+  root->Play(true);
+  EXPECT_EQ(listed(root), 1);
+  EXPECT_EQ(listed(sparks), 1);
+  EXPECT_EQ(listed(smoke), 0) << "inactive";
+  EXPECT_EQ(listed(outside), 0);
+  Advance(1.2f);
+  EXPECT_EQ(listed(root), 0) << "ran out";
+  EXPECT_EQ(listed(embers), 1) << "loops on";
+  sparks->Stop(false);
+  EXPECT_EQ(listed(sparks), 0);
+  glow->gameObject()->SetActive(false);
+  EXPECT_EQ(listed(glow), 0);
+  outside->Play();
+  Scene::Destroy(outside->gameObject());
+  scene.ProcessDestroyed();
+  EXPECT_EQ(listed(outside), 0);
+  root->Stop(true);
+  EXPECT_TRUE(ParticleSystem::PlayingSystems().empty());
 }
 
 }  // namespace

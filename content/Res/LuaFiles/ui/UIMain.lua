@@ -4,8 +4,10 @@
 --  * the settings and map buttons open their forms; the no-ads button opens the offer and is
 --    hidden once the player owns no-ads;
 --  * the stick moves the character through the play manager and shows only while the player
---    keeps it on in the settings.
+--    keeps it on in the settings;
+--  * the workshop's music starts with the HUD (unless the player switched music off).
 local COUNT_SECONDS = 0.4
+local MUSIC_ID = 101
 local shown = 0
 local from = 0
 local target = 0
@@ -37,6 +39,7 @@ function init()
 end
 
 function onOpen()
+  SoundExtension.PlaySound(MUSIC_ID)
   target = gold()
   from = target
   elapsed = COUNT_SECONDS
