@@ -113,6 +113,9 @@ GlWindow::GlWindow(GlWindowOptions options) {
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
+  // The game shows the system's arrow throughout: ImGui setting the cursor each frame costs an X
+  // request and a flush a frame.
+  io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   for (const auto& path : options.fonts) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) continue;
