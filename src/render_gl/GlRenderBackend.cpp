@@ -301,7 +301,7 @@ void GlRenderBackend::OnDrawRenderer(const RendererDraw& draw) {
   if (draw.material->color().a < 1.0f)
     m_transparent.push_back(draw);
   else
-    m_opaque.push_back(draw);
+    m_opaque.push_back({draw, static_cast<int>(m_opaque.size())});
 }
 
 void GlRenderBackend::DrawScene(const RendererDraw& draw) {
@@ -319,12 +319,14 @@ void GlRenderBackend::DrawScene(const RendererDraw& draw) {
 }
 
 void GlRenderBackend::DrawOpaque() {
-  // Same mesh together, then same material: fewer vertex array and uniform changes. Opaque
-  // surfaces with the depth test come out the same in any order.
-  std::sort(m_opaque.begin(), m_opaque.end(), [](const RendererDraw& a, const RendererDraw& b) {
-    return std::tie(a.mesh, a.material) < std::tie(b.mesh, b.material);
+  // Same mesh together, then same material: fewer vertex array and uniform changes. Keyed by
+  // the objects' ids, then the scene's order, so that of two surfaces at the same depth the
+  // same one wins in every run.
+  std::sort(m_opaque.begin(), m_opaque.end(), [](const OpaqueDraw& a, const OpaqueDraw& b) {
+    return std::tuple(a.draw.mesh->instanceId(), a.draw.material->instanceId(), a.order) <
+           std::tuple(b.draw.mesh->instanceId(), b.draw.material->instanceId(), b.order);
   });
-  for (const RendererDraw& draw : m_opaque) DrawScene(draw);
+  for (const OpaqueDraw& opaque : m_opaque) DrawScene(opaque.draw);
   m_opaque.clear();
 }
 
@@ -413,7 +415,7 @@ GLuint GlRenderBackend::RenderToTexture(const Camera& camera, int width, int hei
   const bool hasCamera = m_hasCamera;
   std::vector<RendererDraw> transparent;
   transparent.swap(m_transparent);
-  std::vector<RendererDraw> opaque;
+  std::vector<OpaqueDraw> opaque;
   opaque.swap(m_opaque);
 
   glViewport(0, 0, width, height);

@@ -92,6 +92,10 @@ class GlRenderBackend final : public RenderBackend {
     bool cameraSet = false;
     const Material* material = nullptr;
   };
+  struct OpaqueDraw {
+    RendererDraw draw;
+    int order = 0;  // in the scene's order of the pass
+  };
   struct PendingInstanced {
     const Mesh* mesh = nullptr;
     const Material* material = nullptr;
@@ -120,7 +124,7 @@ class GlRenderBackend final : public RenderBackend {
   GLuint m_boundVao = 0;
   Matrix4 m_viewProjection{1.0f};
   Frustum m_frustum;
-  std::vector<RendererDraw> m_opaque;
+  std::vector<OpaqueDraw> m_opaque;
   GLint m_positionBinding = -1;
   GLint m_rotationBinding = -1;
   GLint m_scaleBinding = -1;
