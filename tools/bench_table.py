@@ -89,11 +89,17 @@ def figures(res, extra):
     rows.append(("launch to the game procedure, median", ms / 1000 if ms is not None else None,
                  "ms", 150.0, "<=", None))
     window = res.get("WindowFrameBench")
-    rows.append(("window: CPU time per rendered late-game frame",
+    rows.append(("window: frame-thread CPU per late-game frame (GL driver on its thread)",
                  find(window, "BM_WindowFrame_LateGame/", "cpu_time"), "us", 1000.0, "<=", None))
+    rows.append(("window: frame-thread CPU in the swap and the GPU wait",
+                 find(window, "BM_WindowFrame_LateGame/", "present_cpu_us"), "us", None, None,
+                 None))
     rows.append(("window: draw calls per frame",
                  find(window, "BM_WindowFrame_LateGame/", "draw_calls_per_frame"), "", None,
                  None, None))
+    rows.append(("window: scene renderer draws culled per frame",
+                 find(window, "BM_WindowFrame_LateGame/", "culled_per_frame"), "", None, None,
+                 None))
     rows.append(("window: wall time per frame with the GPU finished (software GL under Xvfb)",
                  find(window, "BM_WindowFrame_LateGame_GpuFinished/", "real_time"), "us", None,
                  None, None))

@@ -2,6 +2,9 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
+#include <tuple>
+
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -90,12 +93,22 @@ std::vector<Vector3> FaceNormals(const Mesh& mesh) {
 
 }  // namespace
 
+GlRenderBackend::LitProgram GlRenderBackend::MakeLitProgram(const char* vertex, const char* name) {
+  LitProgram p;
+  p.program = std::make_unique<GlProgram>(vertex, kLitFragment, name);
+  p.viewProjection = p.program->Uniform("uViewProjection");
+  p.model = p.program->Uniform("uModel");
+  p.color = p.program->Uniform("uColor");
+  p.emission = p.program->Uniform("uEmission");
+  return p;
+}
+
 GlRenderBackend::GlRenderBackend()
-    : m_sceneProgram(std::make_unique<GlProgram>(kSceneVertex, kLitFragment, "scene")),
-      m_itemProgram(std::make_unique<GlProgram>(kItemVertex, kLitFragment, "item")) {
-  m_positionBinding = m_itemProgram->StorageBlockBinding("positionBuffer");
-  m_rotationBinding = m_itemProgram->StorageBlockBinding("rotationBuffer");
-  m_scaleBinding = m_itemProgram->StorageBlockBinding("scaleBuffer");
+    : m_scene(MakeLitProgram(kSceneVertex, "scene")), m_item(MakeLitProgram(kItemVertex, "item")) {
+  m_positionBinding = m_item.program->StorageBlockBinding("positionBuffer");
+  m_rotationBinding = m_item.program->StorageBlockBinding("rotationBuffer");
+  m_scaleBinding = m_item.program->StorageBlockBinding("scaleBuffer");
+  m_opaque.reserve(256);
   m_pending.reserve(64);
   m_transparent.reserve(64);
   m_lastInstancedArgs.reserve(64);
@@ -190,25 +203,53 @@ void GlRenderBackend::OnDrawMeshInstancedIndirect(const Mesh& mesh, int, const M
 
 void GlRenderBackend::OnBeginRenderers(const Camera* camera) {
   m_hasCamera = camera != nullptr;
+  m_opaque.clear();
+  ForgetBindings();
   if (!camera) return;
   m_view = camera->worldToCameraMatrix();
   m_projection = camera->projectionMatrix();
+  m_viewProjection = m_projection * m_view;
+  m_frustum = Frustum(m_viewProjection);
   if (const Transform* t = camera->transform()) m_cameraPosition = t->position();
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
 }
 
-void GlRenderBackend::SetCamera(GLuint program) {
-  const Matrix4 viewProjection = m_projection * m_view;
-  glUniformMatrix4fv(glGetUniformLocation(program, "uViewProjection"), 1, GL_FALSE,
-                     glm::value_ptr(viewProjection));
+void GlRenderBackend::ForgetBindings() {
+  m_boundProgram = 0;
+  m_boundVao = 0;
+  for (LitProgram* p : {&m_scene, &m_item}) {
+    p->cameraSet = false;
+    p->material = nullptr;
+  }
 }
 
-void GlRenderBackend::SetMaterial(GLuint program, const Material& material) {
+void GlRenderBackend::Use(LitProgram& program) {
+  const GLuint id = program.program->id();
+  if (m_boundProgram != id) {
+    glUseProgram(id);
+    m_boundProgram = id;
+  }
+  if (!program.cameraSet) {
+    glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, glm::value_ptr(m_viewProjection));
+    program.cameraSet = true;
+  }
+}
+
+void GlRenderBackend::BindVertexArray(GLuint vao) {
+  if (m_boundVao == vao) return;
+  glBindVertexArray(vao);
+  m_boundVao = vao;
+}
+
+void GlRenderBackend::SetMaterial(LitProgram& program, const Material& material) {
+  // A material's values cannot change while a pass draws (no game code runs in between).
+  if (program.material == &material) return;
   const Color& c = material.color();
-  glUniform4f(glGetUniformLocation(program, "uColor"), c.r, c.g, c.b, c.a);
-  glUniform1f(glGetUniformLocation(program, "uEmission"), material.GetFloat("_Emission"));
+  glUniform4f(program.color, c.r, c.g, c.b, c.a);
+  glUniform1f(program.emission, material.GetFloat("_Emission"));
+  program.material = &material;
 }
 
 const GlRenderBackend::GpuMesh* GlRenderBackend::Upload(const Mesh& mesh) {
@@ -243,50 +284,64 @@ const GlRenderBackend::GpuMesh* GlRenderBackend::Upload(const Mesh& mesh) {
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                         reinterpret_cast<const void*>(3 * sizeof(float)));
   glBindVertexArray(0);
+  m_boundVao = 0;
   m.version = mesh.version();
   return &m;
 }
 
 void GlRenderBackend::OnDrawRenderer(const RendererDraw& draw) {
   if (!m_hasCamera || !draw.mesh || !draw.material) return;
-  // See-through surfaces (area lock covers) go after everything opaque, blended.
-  if (draw.material->color().a < 1.0f && !m_drawingTransparent) {
-    m_transparent.push_back(draw);
+  if (draw.mesh->vertexCount() == 0 || draw.mesh->indices().empty()) return;
+  if (cullOutsideView &&
+      !m_frustum.Intersects(draw.mesh->bounds().Transformed(draw.localToWorld))) {
+    ++m_stats.sceneCulled;
     return;
   }
+  // See-through surfaces (area lock covers) go after everything opaque, blended.
+  if (draw.material->color().a < 1.0f)
+    m_transparent.push_back(draw);
+  else
+    m_opaque.push_back({draw, static_cast<int>(m_opaque.size())});
+}
+
+void GlRenderBackend::DrawScene(const RendererDraw& draw) {
   const GpuMesh* gpu = Upload(*draw.mesh);
   if (!gpu) return;
-  const GLuint program = m_sceneProgram->id();
-  glUseProgram(program);
-  SetCamera(program);
-  SetMaterial(program, *draw.material);
-  glUniformMatrix4fv(glGetUniformLocation(program, "uModel"), 1, GL_FALSE,
-                     glm::value_ptr(draw.localToWorld));
+  Use(m_scene);
+  SetMaterial(m_scene, *draw.material);
+  glUniformMatrix4fv(m_scene.model, 1, GL_FALSE, glm::value_ptr(draw.localToWorld));
   const SubMeshDescriptor d = draw.mesh->GetSubMesh(draw.subMesh);
-  glBindVertexArray(gpu->vao);
+  BindVertexArray(gpu->vao);
   glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(d.indexCount), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(d.indexStart * sizeof(uint32_t)),
                            d.baseVertex);
-  glBindVertexArray(0);
   ++m_stats.sceneDraws;
+}
+
+void GlRenderBackend::DrawOpaque() {
+  // Same mesh together, then same material: fewer vertex array and uniform changes. Keyed by
+  // the objects' ids, then the scene's order, so that of two surfaces at the same depth the
+  // same one wins in every run.
+  std::sort(m_opaque.begin(), m_opaque.end(), [](const OpaqueDraw& a, const OpaqueDraw& b) {
+    return std::tuple(a.draw.mesh->instanceId(), a.draw.material->instanceId(), a.order) <
+           std::tuple(b.draw.mesh->instanceId(), b.draw.material->instanceId(), b.order);
+  });
+  for (const OpaqueDraw& opaque : m_opaque) DrawScene(opaque.draw);
+  m_opaque.clear();
 }
 
 void GlRenderBackend::DrawInstanced(const PendingInstanced& draw) {
   const GpuMesh* gpu = Upload(*draw.mesh);
   const GLuint args = BufferId(draw.args);
   if (!gpu || !args) return;
-  const GLuint program = m_itemProgram->id();
-  glUseProgram(program);
-  SetCamera(program);
-  SetMaterial(program, *draw.material);
+  Use(m_item);
+  SetMaterial(m_item, *draw.material);
   glBindBufferBase(GL_SHADER_STORAGE_BUFFER, m_positionBinding, BufferId(draw.buffers.positions));
   glBindBufferBase(GL_SHADER_STORAGE_BUFFER, m_rotationBinding, BufferId(draw.buffers.rotations));
   glBindBufferBase(GL_SHADER_STORAGE_BUFFER, m_scaleBinding, BufferId(draw.buffers.scales));
-  glBindVertexArray(gpu->vao);
+  BindVertexArray(gpu->vao);
   glBindBuffer(GL_DRAW_INDIRECT_BUFFER, args);
   glDrawElementsIndirect(GL_TRIANGLES, GL_UNSIGNED_INT, nullptr);
-  glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
-  glBindVertexArray(0);
   ++m_stats.instancedDraws;
   m_lastInstancedArgs.push_back(draw.args);
 }
@@ -296,23 +351,30 @@ void GlRenderBackend::DrawTransparent() {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  m_drawingTransparent = true;
-  for (const RendererDraw& draw : m_transparent) OnDrawRenderer(draw);
-  m_drawingTransparent = false;
+  for (const RendererDraw& draw : m_transparent) DrawScene(draw);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+}
+
+void GlRenderBackend::FinishPass() {
+  glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
+  glBindVertexArray(0);
+  glUseProgram(0);
+  ForgetBindings();
 }
 
 void GlRenderBackend::OnEndFrame() {
   m_lastInstancedArgs.clear();
   if (m_hasCamera) {
+    DrawOpaque();
     for (const PendingInstanced& draw : m_pending) DrawInstanced(draw);
     DrawTransparent();
   }
   m_lastPending.swap(m_pending);
   m_pending.clear();
   m_transparent.clear();
-  glUseProgram(0);
+  m_opaque.clear();
+  FinishPass();
   m_lastStats = m_stats;
 }
 
@@ -347,10 +409,14 @@ GLuint GlRenderBackend::RenderToTexture(const Camera& camera, int width, int hei
   const std::vector<GraphicsBuffer> instancedArgs = m_lastInstancedArgs;
   const Matrix4 view = m_view;
   const Matrix4 projection = m_projection;
+  const Matrix4 viewProjection = m_viewProjection;
+  const Frustum frustum = m_frustum;
   const Vector3 cameraPosition = m_cameraPosition;
   const bool hasCamera = m_hasCamera;
   std::vector<RendererDraw> transparent;
   transparent.swap(m_transparent);
+  std::vector<OpaqueDraw> opaque;
+  opaque.swap(m_opaque);
 
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
@@ -358,17 +424,22 @@ GLuint GlRenderBackend::RenderToTexture(const Camera& camera, int width, int hei
   glClearColor(clearColor.r, clearColor.g, clearColor.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   DrawRenderers(&camera, nullptr);
+  DrawOpaque();
   for (const PendingInstanced& draw : m_lastPending) DrawInstanced(draw);
   DrawTransparent();
-  glUseProgram(0);
+  m_transparent.clear();
+  FinishPass();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(static_cast<GLint>(viewOffset.x), static_cast<GLint>(viewOffset.y), m_width, m_height);
 
   m_transparent.swap(transparent);
+  m_opaque.swap(opaque);
   m_stats = stats;
   m_lastInstancedArgs = instancedArgs;
   m_view = view;
   m_projection = projection;
+  m_viewProjection = viewProjection;
+  m_frustum = frustum;
   m_cameraPosition = cameraPosition;
   m_hasCamera = hasCamera;
   return m_targetColor;

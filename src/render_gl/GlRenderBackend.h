@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/Frustum.h"
 #include "engine/render/RenderBackend.h"
 #include "render_gl/GlProgram.h"
 
@@ -19,13 +20,18 @@ namespace engine {
 // draw buffer of glDrawElementsIndirect, so the instance count a draw uses is the one in GPU
 // memory. Instanced draws are issued after the scene renderers of the frame, with the camera
 // the scene was drawn with, and see-through materials (alpha below 1) last of all, blended.
-// Meshes are uploaded on first use and again when their version
-// changes.
+// Meshes are uploaded on first use and again when their version changes.
+//
+// Scene renderers whose world box lies outside the camera's view are not drawn (counted as
+// culled); the opaque ones that are drawn go sorted by mesh and material, so that the program,
+// vertex array and material uniforms are only set when they change. Uniform locations are
+// looked up once: the frame asks the driver nothing back.
 class GlRenderBackend final : public RenderBackend {
  public:
   struct FrameStats {
-    int sceneDraws = 0;
-    int instancedDraws = 0;
+    int sceneDraws = 0;      // scene renderer draws issued
+    int sceneCulled = 0;     // scene renderer draws left out, outside the camera's view
+    int instancedDraws = 0;  // one per item renderer drawn
     int drawCalls() const { return sceneDraws + instancedDraws; }
   };
 
@@ -46,6 +52,8 @@ class GlRenderBackend final : public RenderBackend {
   GLuint RenderToTexture(const Camera& camera, int width, int height);
   // Colour the frame is cleared to.
   Color clearColor{0.58f, 0.68f, 0.74f, 1.0f};
+  // Whether scene renderers outside the camera's view are left out (off: every one is drawn).
+  bool cullOutsideView = true;
   // A small offset of the whole view in pixels (the screen shake of a vibration).
   Vector2 viewOffset{0.0f, 0.0f};
 
@@ -73,6 +81,21 @@ class GlRenderBackend final : public RenderBackend {
     GLuint indices = 0;
     uint32_t version = 0;
   };
+  // Where the lit shaders' uniforms are, looked up when the program is made.
+  struct LitProgram {
+    std::unique_ptr<GlProgram> program;
+    GLint viewProjection = -1;
+    GLint model = -1;
+    GLint color = -1;
+    GLint emission = -1;
+    // What this program was last given in the current pass (uniforms are per program).
+    bool cameraSet = false;
+    const Material* material = nullptr;
+  };
+  struct OpaqueDraw {
+    RendererDraw draw;
+    int order = 0;  // in the scene's order of the pass
+  };
   struct PendingInstanced {
     const Mesh* mesh = nullptr;
     const Material* material = nullptr;
@@ -80,15 +103,28 @@ class GlRenderBackend final : public RenderBackend {
     GraphicsBuffer args;
   };
 
+  static LitProgram MakeLitProgram(const char* vertex, const char* name);
   const GpuMesh* Upload(const Mesh& mesh);
   GLuint BufferId(GraphicsBuffer buffer) const;
-  void SetMaterial(GLuint program, const Material& material);
-  void SetCamera(GLuint program);
+  // Forgets what was bound: another drawer (the UI) may have changed it since.
+  void ForgetBindings();
+  void Use(LitProgram& program);
+  void BindVertexArray(GLuint vao);
+  void SetMaterial(LitProgram& program, const Material& material);
+  void DrawScene(const RendererDraw& draw);
+  void DrawOpaque();
   void DrawInstanced(const PendingInstanced& draw);
   void DrawTransparent();
+  // Leaves no program, vertex array or indirect buffer bound for whoever draws next.
+  void FinishPass();
 
-  std::unique_ptr<GlProgram> m_sceneProgram;
-  std::unique_ptr<GlProgram> m_itemProgram;
+  LitProgram m_scene;
+  LitProgram m_item;
+  GLuint m_boundProgram = 0;
+  GLuint m_boundVao = 0;
+  Matrix4 m_viewProjection{1.0f};
+  Frustum m_frustum;
+  std::vector<OpaqueDraw> m_opaque;
   GLint m_positionBinding = -1;
   GLint m_rotationBinding = -1;
   GLint m_scaleBinding = -1;
@@ -102,7 +138,6 @@ class GlRenderBackend final : public RenderBackend {
   int m_targetWidth = 0;
   int m_targetHeight = 0;
   std::vector<RendererDraw> m_transparent;
-  bool m_drawingTransparent = false;
   std::vector<GraphicsBuffer> m_lastInstancedArgs;
   Matrix4 m_view{1.0f};
   Matrix4 m_projection{1.0f};

@@ -4,7 +4,6 @@
 #include <imgui.h>
 #include <stb_image_write.h>
 
-#include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "render_gl/GlUiRenderer.h"
 
 namespace engine {
 namespace {
@@ -113,6 +113,9 @@ GlWindow::GlWindow(GlWindowOptions options) {
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
+  // The game shows the system's arrow throughout: ImGui setting the cursor each frame costs an X
+  // request and a flush a frame.
+  io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   for (const auto& path : options.fonts) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) continue;
@@ -127,13 +130,13 @@ GlWindow::GlWindow(GlWindowOptions options) {
     m_font = io.Fonts->AddFontDefault();
   }
   ImGui_ImplSDL2_InitForOpenGL(m_window, m_context);
-  ImGui_ImplOpenGL3_Init("#version 430 core");
+  m_uiRenderer = std::make_unique<GlUiRenderer>();
   Log::EngineInfo("window open: {}x{}, OpenGL {}", width, height,
                   reinterpret_cast<const char*>(glGetString(GL_VERSION)));
 }
 
 GlWindow::~GlWindow() {
-  ImGui_ImplOpenGL3_Shutdown();
+  m_uiRenderer.reset();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
   SDL_GL_DeleteContext(m_context);
@@ -162,15 +165,15 @@ int GlWindow::drawableHeight() const {
 }
 
 void GlWindow::BeginUi() {
-  ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
 }
 
 void GlWindow::EndUi() {
   ImGui::Render();
-  glViewport(0, 0, drawableWidth(), drawableHeight());
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(m_window, &w, &h);
+  m_uiRenderer->Render(*ImGui::GetDrawData(), w, h);
 }
 
 void GlWindow::Swap() {

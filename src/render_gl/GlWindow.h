@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 struct ImFont;
 
 namespace engine {
+
+class GlUiRenderer;
 
 struct GlWindowOptions {
   std::string title = "Stackworks";
@@ -63,6 +66,7 @@ class GlWindow {
  private:
   SDL_Window* m_window = nullptr;
   SDL_GLContext m_context = nullptr;
+  std::unique_ptr<GlUiRenderer> m_uiRenderer;
   ImFont* m_font = nullptr;
   float m_fontPixels = 18.0f;
   bool m_fullScreen = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -287,11 +288,50 @@ TEST_P(BackendFrameTest, FramesDrawEveryRendererWithoutGlErrors) {
     game->Frame(kDt);
     ASSERT_EQ(engine::GlWindow::DrainGlErrors(), 0) << "frame " << frame;
     const auto& stats = game->backend().lastFrameStats();
-    // Counted after the frame: nothing is created between its draw and here.
+    // Counted after the frame: nothing is created between its draw and here. Every renderer
+    // is drawn or, outside the camera's view, culled.
     EXPECT_EQ(stats.instancedDraws, VisibleItemRenderers()) << "frame " << frame;
-    EXPECT_EQ(stats.sceneDraws, SceneDraws()) << "frame " << frame;
+    EXPECT_EQ(stats.sceneDraws + stats.sceneCulled, SceneDraws()) << "frame " << frame;
+    EXPECT_EQ(stats.drawCalls(), stats.sceneDraws + stats.instancedDraws) << "frame " << frame;
   }
-  EXPECT_GT(game->backend().lastFrameStats().sceneDraws, 20);
+  const auto& last = game->backend().lastFrameStats();
+  EXPECT_GT(last.sceneDraws + last.sceneCulled, 20);
+  EXPECT_GE(last.sceneDraws, 10) << "the view shows the stations around the character";
+}
+
+// The renderers left out as outside the view are ones that would not have shown: the view drawn
+// with culling and without is the same picture, pixel for pixel.
+TEST_P(BackendFrameTest, CullingLeavesOutOnlyWhatIsNotSeen) {
+  if (GetParam().lateGame) {
+    ASSERT_GT(apps::GmPanel::UnlockAll(), 10);
+  }
+  RunFrames(300);
+  game->Frame(kDt);
+  engine::GlRenderBackend& backend = game->backend();
+  EXPECT_GT(backend.lastFrameStats().sceneCulled, 0) << "the map reaches beyond the view";
+  engine::Camera& camera = *engine::Camera::main();
+  const auto view = [&](bool cull) {
+    backend.cullOutsideView = cull;
+    const GLuint texture = backend.RenderToTexture(camera, kWidth, kHeight);
+    std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
+    if (texture == 0) return rgba;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return rgba;
+  };
+  const std::vector<uint8_t> culled = view(true);
+  const std::vector<uint8_t> everything = view(false);
+  backend.cullOutsideView = true;
+  ASSERT_EQ(engine::GlWindow::DrainGlErrors(), 0);
+  size_t differing = 0, background = 0;
+  for (size_t i = 0; i < culled.size(); i += 4) {
+    differing += !std::equal(&culled[i], &culled[i] + 3, &everything[i]);
+    background += culled[i] == culled[0] && culled[i + 1] == culled[1];
+  }
+  EXPECT_EQ(differing, 0u);
+  EXPECT_LT(background, culled.size() / 4) << "the view shows something";
 }
 
 TEST_P(BackendFrameTest, EachIndirectDrawCountsTheLiveItemsOfItsRenderer) {
