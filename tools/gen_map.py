@@ -315,7 +315,8 @@ POSITIONS = [
     P(13, 0, True, AdvItemMachineCarryStaffPos, "s1", 0, "Area 0 advanced carrier post",
       G(600), 12, "TipUnlockHr"),
     P(14, 0, True, Leader, "s2", 2, "Area 0 leader"),
-    # Area 1, normal part: the factory, opened with advanced items; coffee mode.
+    # Area 1, normal part: the factory, opened with advanced items; coffee mode. Its desks stop
+    # 40 s after each cup, so the coffee machine and its carrier post follow the first workbench.
     P(101, 1, False, BigAreaUnlock, "n2", 0, "Area 1 gate sign"),
     P(102, 1, False, NorItemMachine, "n1", 0, "Area 1 goods machine 1", G(600), 13,
       "TipUnlockMachine", **machine_row(1400)),
