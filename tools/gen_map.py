@@ -318,7 +318,7 @@ POSITIONS = [
     # Area 1, normal part: the factory, opened with advanced items; coffee mode. Its desks stop
     # 40 s after each cup, so the coffee machine and its carrier post follow the first workbench.
     P(101, 1, False, BigAreaUnlock, "n2", 0, "Area 1 gate sign"),
-    P(102, 1, False, NorItemMachine, "n1", 0, "Area 1 goods machine 1", G(600), 13,
+    P(102, 1, False, NorItemMachine, "n1", 0, "Area 1 goods machine 1", G(700), 13,
       "TipUnlockMachine", **machine_row(1400)),
     P(103, 1, False, ItemHandler, "s1", 0, "Area 1 workbench 1", G(800), 102,
       "TipUnlockHandler", **handler_row(20, 2, "NorItem", coffee=40000)),
@@ -328,7 +328,7 @@ POSITIONS = [
       "TipUnlockCoffee", PitchSpeed=3000),
     P(106, 1, False, CarryCoffeeStaffPos, "n2", 1, "Area 1 coffee carrier post", G(1200), 105,
       "TipUnlockCoffeeStaff"),
-    P(107, 1, False, CoffeeUpgrade, "n2", 2, "Area 1 coffee upgrade point", G(1800), 104,
+    P(107, 1, False, CoffeeUpgrade, "n2", 2, "Area 1 coffee upgrade point", G(2200), 104,
       "TipUnlockCoffee"),
     P(108, 1, False, Hr, "s2", 0, "Area 1 HR station", G(2000), 104, "TipUnlockHr"),
     P(109, 1, False, Manger, "s2", 1, "Area 1 manager station", G(2400), 108,
