@@ -38,7 +38,8 @@ namespace game {
 //     (advanced goods only while a station of the area takes them);
 //  9. carrying goods: deliver them; 10. any money at all; 11. wait at the nearest machine
 //     (not at an advanced machine, whose goods come only when it is fed).
-// Goods goals stay inside the player's area, since leaving the area drops the carried stack.
+// Goods goals stay inside the player's area, since leaving the area drops the carried stack
+// (4b crosses only with nothing worth keeping in hand).
 // Blocked stations and receivers known to be full are skipped. Ties go to the station listed
 // first, so a world read in a fixed order gives a fixed choice.
 class AutopilotPlanner {
