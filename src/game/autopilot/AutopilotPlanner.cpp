@@ -157,6 +157,10 @@ AutopilotGoal AutopilotPlanner::ChooseGateRun(const AutopilotWorld& world) {
 
 AutopilotGoal AutopilotPlanner::ChooseDrop(const AutopilotWorld& world) {
   if (world.carriedAdvanced <= 0 || AdvancedWanted(world)) return {};
+  // Crossing drops the whole stack: the normal goods in it are handed over here first.
+  if (world.carriedNormal > 0)
+    for (const AutopilotStation& s : world.stations)
+      if (CanDeliverTo(world, s) && s.goods == AutopilotStation::Goods::Normal) return {};
   Best best(world.playerPos);
   for (const AutopilotStation& s : world.stations)
     if (s.kind == Kind::Machine && !s.blocked && s.area != world.playerArea) best.Offer(s, 0);
@@ -202,10 +206,43 @@ AutopilotGoal AutopilotPlanner::ChooseUpgrade(const AutopilotWorld& world) {
 }
 
 AutopilotGoal AutopilotPlanner::ChooseMoney(const AutopilotWorld& world, int minCount) {
+  const bool emptyHanded = world.carriedNormal + world.carriedAdvanced == 0;
+  Best best(world.playerPos);
+  for (const AutopilotStation& s : world.stations) {
+    if (s.kind != Kind::MoneySource || s.blocked || s.count < minCount) continue;
+    // Another area's pile is worth the trip (and the work left undone here) only once it is
+    // big, and crossing drops the carried stack.
+    if (s.area != world.playerArea && (!emptyHanded || s.count < kFarMoneyWorthWalk)) continue;
+    best.Offer(s, -s.count);
+  }
+  return best.Get() ? GoalAt(Action::CollectMoney, *best.Get()) : AutopilotGoal{};
+}
+
+int AutopilotPlanner::WorkArea(const AutopilotWorld& world) {
+  int latest = -1;
+  for (const AutopilotStation& machine : world.stations) {
+    if (machine.kind != Kind::Machine || IsAdvancedOutput(machine) || machine.area <= latest)
+      continue;
+    for (const AutopilotStation& s : world.stations)
+      if (s.kind == Kind::ItemReceiver && s.area == machine.area && !s.makesAdvanced &&
+          !s.stalled && s.goods == AutopilotStation::Goods::Normal)
+        latest = machine.area;
+  }
+  return latest;
+}
+
+AutopilotGoal AutopilotPlanner::ChooseGoToWork(const AutopilotWorld& world) {
+  const int work = WorkArea(world);
+  if (work < 0 || world.playerArea == work) return {};
+  // Goods in hand are handed over here first, unless nothing here takes them.
+  if (world.carriedNormal + world.carriedAdvanced > 0)
+    for (const AutopilotStation& s : world.stations)
+      if (CanDeliverTo(world, s)) return {};
   Best best(world.playerPos);
   for (const AutopilotStation& s : world.stations)
-    if (s.kind == Kind::MoneySource && !s.blocked && s.count >= minCount) best.Offer(s, -s.count);
-  return best.Get() ? GoalAt(Action::CollectMoney, *best.Get()) : AutopilotGoal{};
+    if (s.kind == Kind::Machine && !s.blocked && s.area == work && !IsAdvancedOutput(s))
+      best.Offer(s, -s.count);
+  return best.Get() ? GoalAt(Action::Collect, *best.Get()) : AutopilotGoal{};
 }
 
 AutopilotGoal AutopilotPlanner::ChooseCollect(const AutopilotWorld& world, bool waitIfEmpty,
@@ -231,6 +268,7 @@ AutopilotGoal AutopilotPlanner::Choose(const AutopilotWorld& world) {
   if (goal.IsNone() && InGateRun(world)) goal = ChooseGateRun(world);
   if (goal.IsNone()) goal = ChooseDrop(world);
   if (goal.IsNone()) goal = ChooseWake(world);
+  if (goal.IsNone()) goal = ChooseGoToWork(world);
   if (goal.IsNone()) goal = ChooseHandOver(world);
   if (goal.IsNone() && world.full) goal = ChooseDelivery(world);
   if (goal.IsNone()) goal = ChooseMoney(world, kMoneyWorthWalk);

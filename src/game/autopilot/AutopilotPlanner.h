@@ -25,22 +25,27 @@ namespace game {
 //     fed to an advanced machine whose input has room;
 //  3. carrying advanced goods that no station of the player's area takes (picked up in
 //     passing): walk towards the nearest machine of another area, since crossing the border
-//     drops them;
+//     drops them (normal goods in the stack that a station here takes are handed over first);
 //  4. a lazy maker staff member in the player's area: walk by to wake them (no money without);
+//  4b. the player is outside the work area (WorkArea) with nothing carried, or with goods that
+//     nothing here takes: walk to the work area's machine with most goods ready;
 //  5. carrying advanced items and an area's normal half still wants some: hand them over;
 //  6. the stack is full: deliver to a receiver of the carried goods in the player's area
 //     (the one with the fewest goods waiting, then the nearest);
-//  7. a money pile worth the walk (kMoneyWorthWalk items or more; the biggest, then nearest);
+//  7. a money pile worth the walk (kMoneyWorthWalk items or more; the biggest, then nearest;
+//     in another area only with nothing carried and kFarMoneyWorthWalk items or more, as in 10);
 //  8. room on the stack: collect at the machine of the player's area with most goods ready
 //     (advanced goods only while a station of the area takes them);
 //  9. carrying goods: deliver them; 10. any money at all; 11. wait at the nearest machine
 //     (not at an advanced machine, whose goods come only when it is fed).
-// Goods goals stay inside the player's area, since leaving the area drops the carried stack.
+// Goods goals stay inside the player's area, since leaving the area drops the carried stack
+// (4b crosses only with nothing worth keeping in hand).
 // Blocked stations and receivers known to be full are skipped. Ties go to the station listed
 // first, so a world read in a fixed order gives a fixed choice.
 class AutopilotPlanner {
  public:
   static constexpr int kMoneyWorthWalk = 3;
+  static constexpr int kFarMoneyWorthWalk = 20;
   static constexpr int kAdvancedWorthWalk = 4;
   static constexpr int kFirstUpgradeGold = 300;
   static constexpr int kUpgradeGoldFactor = AutopilotScreen::kGoldFactor;
@@ -55,6 +60,10 @@ class AutopilotPlanner {
   // The most an upgrade may cost now: 1/kUnlockShare of the target unlock while it is still
   // short of gold, without limit otherwise.
   static int UpgradePriceCap(const AutopilotWorld& world);
+  // The latest area where goods earn: a normal goods machine and an item handler taking them
+  // whose maker staff are not all waiting for coffee (its goods pay most; the earlier areas'
+  // staff keep those going). -1 when no area has both.
+  static int WorkArea(const AutopilotWorld& world);
   // The goal's station in the world, or null.
   static const AutopilotStation* Find(const AutopilotWorld& world, const AutopilotGoal& goal);
 
@@ -68,6 +77,7 @@ class AutopilotPlanner {
   static bool InGateRun(const AutopilotWorld& world);
   static AutopilotGoal ChooseGateRun(const AutopilotWorld& world);
   static AutopilotGoal ChooseDrop(const AutopilotWorld& world);
+  static AutopilotGoal ChooseGoToWork(const AutopilotWorld& world);
   static AutopilotGoal ChooseHandOver(const AutopilotWorld& world);
   static AutopilotGoal ChooseDelivery(const AutopilotWorld& world);
   static AutopilotGoal ChooseMoney(const AutopilotWorld& world, int minCount);

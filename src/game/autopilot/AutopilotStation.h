@@ -38,6 +38,9 @@ struct AutopilotStation {
   Goods goods = Goods::Normal;
   // ItemReceiver: an advanced machine's input, which turns normal goods into advanced ones.
   bool makesAdvanced = false;
+  // ItemReceiver: an item handler whose maker staff all wait for coffee, so goods brought now
+  // earn nothing until someone brings it.
+  bool stalled = false;
   // ItemReceiver: most goods it keeps waiting (0: no limit known); more are lost.
   int capacity = 0;
   // Unlock and area gold points: gold still to pay (0 for an ad point that can play now).

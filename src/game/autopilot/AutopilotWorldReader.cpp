@@ -1,6 +1,7 @@
 #include "game/autopilot/AutopilotWorldReader.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -199,17 +200,25 @@ void AutopilotWorldReader::ReadLogic(const MapEntityMgr& map, EntityLogic* logic
       s->capacity = adv->entityData->maxNorItemCount;
     }
   } else if (auto* handler = dynamic_cast<ItemHandlerLogic*>(logic)) {
+    // Its index, since adding the staff below may move the list.
+    size_t input = world.stations.size();
     if (auto* s = AddAt(mark, TransType::PlayerPutItemTrigger, Kind::ItemReceiver, area, world)) {
       s->count = handler->GetItemCount();
       s->goods = GoodsOf(handler->GetCostItemType());
+    } else {
+      input = SIZE_MAX;
     }
     const std::vector<engine::ObjectRef<IMakerStaff>>& seats = handler->GetArrMakerStaffLogic();
+    int seated = 0, waitingForCoffee = 0;
     for (size_t i = 0; i < seats.size(); ++i) {
       if (!seats[i]) continue;
+      ++seated;
+      if (seats[i]->GetWorkerState() == WorkerState::NeedCoffee) ++waitingForCoffee;
       ++world.makerStaff;
       if (seats[i]->GetWorkerState() == WorkerState::BeLazy)
         AddLazyStaff(*seats[i], base->PosId(), static_cast<int>(i), area, world);
     }
+    if (input != SIZE_MAX) world.stations[input].stalled = seated > 0 && waitingForCoffee == seated;
     if (auto* s = AddAt(mark, TransType::PlayerGetItemTrigger, Kind::MoneySource, area, world))
       s->count = handler->GetMoneyCount();
   } else if (auto* vending = dynamic_cast<VendingLogic*>(logic)) {

@@ -71,6 +71,13 @@ void GateRun(AutopilotWorld& w) {
   w.stations.push_back(input);
 }
 
+// Area 1 opened: a workbench (103) beside its machine (101) takes normal goods.
+void Factory(AutopilotWorld& w, bool stalled = false) {
+  w.stations.push_back(Station(Kind::ItemReceiver, 103, 1, {44, 0, 0}));
+  w.stations.back().stalled = stalled;
+  w.stations.push_back(Station(Kind::MoneySource, 103, 1, {45, 0, 1}));
+}
+
 struct ChoiceCase {
   const char* name;
   std::function<void(AutopilotWorld&)> setup;
@@ -532,6 +539,79 @@ INSTANTIATE_TEST_SUITE_P(
                      w.playerPos = {10, 0, 5};
                    },
                    Action::Collect, Kind::Machine, 1},
+        // The work area: the latest one where goods earn. With nothing carried the bot goes
+        // there; goods in hand that this area takes are handed over here first; a workbench
+        // whose staff all wait for coffee earns nothing, so the earlier area stays the work
+        // area.
+        ChoiceCase{"empty_handed_goes_to_the_work_area",
+                   [](AutopilotWorld& w) {
+                     Factory(w);
+                     At(w, Kind::Machine, 1).count = 5;
+                   },
+                   Action::Collect, Kind::Machine, 101},
+        ChoiceCase{"goods_in_hand_are_delivered_before_leaving",
+                   [](AutopilotWorld& w) {
+                     Factory(w);
+                     w.carriedNormal = 3;
+                   },
+                   Action::Deliver, Kind::ItemReceiver, 2},
+        ChoiceCase{"goods_nobody_here_takes_go_along_to_the_work_area",
+                   [](AutopilotWorld& w) {
+                     std::erase_if(w.stations, [](const AutopilotStation& s) {
+                       return s.kind == Kind::ItemReceiver && s.area == 0;
+                     });
+                     Factory(w);
+                     w.carriedNormal = 3;
+                   },
+                   Action::Collect, Kind::Machine, 101},
+        ChoiceCase{"staff_waiting_for_coffee_keep_the_earlier_work_area",
+                   [](AutopilotWorld& w) {
+                     Factory(w, true);
+                     At(w, Kind::Machine, 1).count = 5;
+                   },
+                   Action::Collect, Kind::Machine, 1},
+        // Another area's money pile: only a big one, and only with nothing carried.
+        ChoiceCase{"small_money_pile_of_another_area_is_left",
+                   [](AutopilotWorld& w) {
+                     Factory(w);
+                     w.playerArea = 1;
+                     w.playerPos = {41, 0, 0};
+                     At(w, Kind::Machine, 101).count = 0;
+                     At(w, Kind::MoneySource, 2).count = AutopilotPlanner::kFarMoneyWorthWalk - 1;
+                   },
+                   Action::Collect, Kind::Machine, 101},
+        ChoiceCase{"big_money_pile_of_another_area_is_fetched",
+                   [](AutopilotWorld& w) {
+                     Factory(w);
+                     w.playerArea = 1;
+                     w.playerPos = {41, 0, 0};
+                     At(w, Kind::Machine, 101).count = 0;
+                     At(w, Kind::MoneySource, 2).count = AutopilotPlanner::kFarMoneyWorthWalk;
+                   },
+                   Action::CollectMoney, Kind::MoneySource, 2},
+        ChoiceCase{"big_money_pile_of_another_area_waits_while_carrying",
+                   [](AutopilotWorld& w) {
+                     Factory(w);
+                     w.playerArea = 1;
+                     w.playerPos = {41, 0, 0};
+                     w.carriedNormal = 2;
+                     At(w, Kind::Machine, 101).count = 0;
+                     At(w, Kind::MoneySource, 2).count = AutopilotPlanner::kFarMoneyWorthWalk;
+                   },
+                   Action::Deliver, Kind::ItemReceiver, 103},
+        // Leaving drops the whole stack: normal goods a station here takes go there first.
+        ChoiceCase{"normal_goods_are_delivered_before_unwanted_advanced_ones_are_dropped",
+                   [](AutopilotWorld& w) {
+                     GateRun(w);
+                     Remove(w, Kind::AreaItemPoint);
+                     std::erase_if(w.stations, [](const AutopilotStation& s) {
+                       return s.goods == Goods::Advanced && s.kind == Kind::ItemReceiver;
+                     });
+                     w.carriedAdvanced = 4;
+                     w.carriedNormal = 6;
+                     w.full = true;
+                   },
+                   Action::Deliver, Kind::ItemReceiver, 2},
         ChoiceCase{"empty_map_gives_no_goal", [](AutopilotWorld& w) { w.stations.clear(); },
                    Action::None, Kind::Machine, 0}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });

@@ -303,4 +303,26 @@ TEST_F(SimScenario, HalfAnHourOpensTheFactory) {
   EXPECT_EQ(a.record, b.record);
 }
 
+// Forty minutes from a fresh save: the bot works the factory once its desks earn, buys its
+// coffee loop and its trolley and hands the factory's advanced goods to the next gate, so the
+// way into area 2 opens within 40 minutes, but not in under 20 (the content would be too
+// cheap). Every tutorial guide that started has finished.
+TEST_F(SimScenario, FortyMinutesOpenTheWayIntoArea2) {
+  testsupport::TempDir dir("stackworks-sim");
+  const SimRun run = Simulate(dir, 2400, "area2");
+  ExpectClean(run);
+  const double area2 = OpenedAt(run.report, 2, false);
+  EXPECT_GE(area2, 1200.0) << run.report.dump(2);
+  EXPECT_LE(area2, 2400.0) << run.report.dump(2);
+  std::vector<int> unlocked;
+  for (const auto& id : run.report["unlockedPositions"]) unlocked.push_back(id.get<int>());
+  // The factory's coffee machine, coffee carrier post, coffee upgrade and trolley.
+  for (int posId : {105, 106, 107, 111})
+    EXPECT_NE(std::find(unlocked.begin(), unlocked.end(), posId), unlocked.end())
+        << "position " << posId << " not unlocked\n"
+        << run.report.dump(2);
+  for (const nlohmann::json& g : run.report.value("guides", nlohmann::json::array()))
+    EXPECT_TRUE(g.contains("finish")) << g.dump();
+}
+
 }  // namespace
