@@ -1,4 +1,5 @@
 // The map, the player and their events for scripts.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "engine/framework/EntityLogic.h"
 #include "engine/framework/ShowEntitySuccessEventArgs.h"
 #include "engine/script/LuaClass.h"
+#include "game/datatable/DTItemStack.h"
 #include "game/lua/GameLuaBindingsParts.h"
 #include "game/map/AreaUnlockBev.h"
 #include "game/map/EntityLogic.h"
@@ -21,6 +23,7 @@
 #include "game/player/GameCommonEvent.h"
 #include "game/player/GamePlayMgr.h"
 #include "game/player/IPlayerCoffeeCup.h"
+#include "game/player/IPlayerCoffeeDrinker.h"
 #include "game/player/ItemPosRotInfo.h"
 #include "game/player/JoyStick.h"
 #include "game/player/MapItemRendererMgr.h"
@@ -149,7 +152,42 @@ void RegisterMapManagers(engine::LuaBinding& binding) {
       .ReadOnly("AreaCount", &MapItemRendererMgr::AreaCount);
 }
 
+engine::LuaObject ItemStackRow(const ConfigPB::ItemStack* row) {
+  if (row == nullptr) return {};
+  const DTItemStack* table = DTItemStack::Instance();
+  return table ? LuaObject::PartOf(row, *table) : LuaObject::Of(row);
+}
+
+const ConfigPB::ItemStack* TableItemStackRow(const ConfigPB::ItemStack* row) {
+  if (row == nullptr) return nullptr;
+  if (const DTItemStack* table = DTItemStack::Instance()) {
+    try {
+      if (&table->GetItemStack(row->area(), row->bufflevel()) == row) return row;
+    } catch (const std::exception&) {
+      // not a row of the table: the error below
+    }
+  }
+  throw std::invalid_argument("a row of the ItemStack table expected, not a copy");
+}
+
+void RegisterItemStack(engine::LuaBinding& binding) {
+  using ConfigPB::ItemStack;
+  LuaClass<ItemStack>(binding, "ItemStack")
+      .ReadOnly("Area", [](ItemStack& r) { return r.area(); })
+      .ReadOnly("BuffLevel", [](ItemStack& r) { return r.bufflevel(); })
+      .ReadOnly("NorMax", [](ItemStack& r) { return r.normax(); })
+      .ReadOnly("AdvMax", [](ItemStack& r) { return r.advmax(); })
+      .ReadOnly("NorSpace", [](ItemStack& r) { return r.norspace(); })
+      .ReadOnly("AdvSpace", [](ItemStack& r) { return r.advspace(); })
+      .Static("GetItemStack", [](int area, int buffLevel) {
+        const DTItemStack* table = DTItemStack::Instance();
+        if (table == nullptr) throw std::runtime_error("the ItemStack table is not loaded");
+        return ItemStackRow(&table->GetItemStack(area, buffLevel));
+      });
+}
+
 void RegisterPlayer(engine::LuaBinding& binding) {
+  RegisterItemStack(binding);
   using engine::Animator;
   LuaClass<Animator>(binding, "Animator")
       .Base<engine::Component>()
@@ -172,7 +210,17 @@ void RegisterPlayer(engine::LuaBinding& binding) {
       .Property("PutItemCD", &PlayerEntityData::PutItemCD)
       .Property("PutItemInterval", &PlayerEntityData::PutItemInterval)
       .Property("CurrAreaIndex", &PlayerEntityData::CurrAreaIndex)
-      .ReadOnly("capacityBuffCfg", [](PlayerEntityData& d) { return d.capacityBuffCfg; })
+      // Rows of the loaded tables: a script may point them at another row, never at a copy.
+      .Property(
+          "capacityBuffCfg", [](PlayerEntityData& d) { return BuffRow(d.capacityBuffCfg); },
+          [](PlayerEntityData& d, const ConfigPB::Buff* row) {
+            d.capacityBuffCfg = TableBuffRow(row);
+          })
+      .Property(
+          "ItemStackCfg", [](PlayerEntityData& d) { return ItemStackRow(d.ItemStackCfg); },
+          [](PlayerEntityData& d, const ConfigPB::ItemStack* row) {
+            d.ItemStackCfg = TableItemStackRow(row);
+          })
       .Property("CurrRowSpaceRemaining", &PlayerEntityData::CurrRowSpaceRemaining)
       .Property("CurrRowHeight", &PlayerEntityData::CurrRowHeight)
       .Property("CurrLength", &PlayerEntityData::CurrLength)
@@ -216,6 +264,20 @@ void RegisterPlayer(engine::LuaBinding& binding) {
       .Method("AddOverflowMoney", &Player::AddOverflowMoney)
       .Method("CheckAddCoffee", &Player::CheckAddCoffee)
       .Method("CheckGiveCoffee", &Player::CheckGiveCoffee)
+      // A cup (the coffee machine's) and a maker staff member, as the scene objects they are.
+      .Method("AddCoffee",
+              [](Player& p, engine::Component* cup) {
+                auto* asCup = dynamic_cast<IPlayerCoffeeCup*>(cup);
+                if (asCup == nullptr) throw std::invalid_argument("a coffee cup expected");
+                p.AddCoffee(asCup);
+              })
+      .Method("GiveCoffee",
+              [](Player& p, engine::Component* staff) {
+                auto* drinker = dynamic_cast<IPlayerCoffeeDrinker*>(staff);
+                if (drinker == nullptr)
+                  throw std::invalid_argument("a staff member who drinks coffee expected");
+                p.GiveCoffee(drinker);
+              })
       .Method("RefreshCoffeeAndItemAttach", &Player::RefreshCoffeeAndItemAttach)
       .Method("CheckShowCapacityMax", &Player::CheckShowCapacityMax)
       .Method("CheckHideCapacityMax", &Player::CheckHideCapacityMax);
