@@ -1,4 +1,5 @@
 // The map, the player and their events for scripts.
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/framework/EntityLogic.h"
 #include "engine/framework/ShowEntitySuccessEventArgs.h"
+#include "engine/render/Material.h"
 #include "engine/script/LuaClass.h"
 #include "game/datatable/DTItemStack.h"
 #include "game/lua/GameLuaBindingsParts.h"
@@ -20,6 +22,7 @@
 #include "game/map/MapEntityRoot.h"
 #include "game/map/MapUnLockUiBev.h"
 #include "game/map/areaUnlockDoor.h"
+#include "game/player/AreaItemRenderer.h"
 #include "game/player/GameCommonEvent.h"
 #include "game/player/GamePlayMgr.h"
 #include "game/player/IPlayerCoffeeCup.h"
@@ -37,6 +40,19 @@ namespace engine {
 // Item poses cross as values.
 template <>
 struct LuaByValue<game::ItemPosRotInfo> : std::true_type {};
+
+// A dictionary by integer key (material ids): a table of those keys.
+template <typename V>
+struct LuaPush<std::map<int, V>> {
+  static void Push(lua_State* L, LuaBinding& binding, const std::map<int, V>& map) {
+    lua_createtable(L, 0, static_cast<int>(map.size()));
+    for (const auto& [key, value] : map) {
+      lua_pushinteger(L, key);
+      LuaPush<V>::Push(L, binding, value);
+      lua_rawset(L, -3);
+    }
+  }
+};
 
 }  // namespace engine
 
@@ -78,7 +94,21 @@ void RegisterMarks(engine::LuaBinding& binding) {
 }
 
 void RegisterMapManagers(engine::LuaBinding& binding) {
+  LuaClass<engine::Material>(binding, "Material")
+      .ReadOnly("name", &engine::Material::name)
+      .ReadOnly("instanceId", &engine::Material::instanceId)
+      .ReadOnly("shader", &engine::Material::shader)
+      .ReadOnly("color", &engine::Material::color);
   LuaClass<MapEntityMgr>(binding, "MapEntityMgr")
+      // The black copies of the locked positions' silhouettes, by the id of the normal material
+      // each stands for; they live as long as the registry.
+      .ReadOnly("DicMaterial",
+                [](MapEntityMgr& m) {
+                  std::map<int, LuaObject> copies;
+                  for (const auto& [id, copy] : m.dicBlackMaterial())
+                    copies.emplace(id, LuaObject::PartOf(copy.get(), m));
+                  return copies;
+                })
       .StaticReadOnly("Instance", [] { return MapEntityMgr::Instance(); })
       .Method("Init", &MapEntityMgr::Init)
       .Method("UnInit", &MapEntityMgr::UnInit)
@@ -149,7 +179,19 @@ void RegisterMapManagers(engine::LuaBinding& binding) {
               [](MapItemRendererMgr& m, std::optional<bool> preview) {
                 m.RefreshViewArea(preview.value_or(false));
               })
-      .ReadOnly("AreaCount", &MapItemRendererMgr::AreaCount);
+      .ReadOnly("AreaCount", &MapItemRendererMgr::AreaCount)
+      // Area by area, the normal, advanced and money renderers of each.
+      .ReadOnly("areaItemRenderers", [](MapItemRendererMgr& m) {
+        std::vector<LuaObject> renderers;
+        renderers.reserve(m.areaItemRenderers.size());
+        for (const auto& r : m.areaItemRenderers)
+          renderers.push_back(LuaObject::PartOf(r.get(), m));
+        return renderers;
+      });
+  LuaClass<AreaItemRenderer>(binding, "AreaItemRenderer")
+      .ReadOnly("ItemCount", &AreaItemRenderer::ItemCount)
+      .ReadOnly("label", &AreaItemRenderer::label)
+      .ReadOnly("itemIndex", [](AreaItemRenderer& r) { return r.itemIndex; });
 }
 
 engine::LuaObject ItemStackRow(const ConfigPB::ItemStack* row) {
