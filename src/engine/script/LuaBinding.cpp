@@ -120,6 +120,8 @@ void LuaBinding::BuildMetatable(LuaClassInfo& cls) {
   lua_setfield(L, -2, "__newindex");
   lua_pushcfunction(L, &LuaBinding::ToString);
   lua_setfield(L, -2, "__tostring");
+  lua_pushcfunction(L, &LuaBinding::CollectBox);
+  lua_setfield(L, -2, "__gc");
   cls.metatable = NewRef(L);
 }
 
@@ -320,6 +322,7 @@ bool LuaBinding::PushObject(lua_State* L, const LuaObject& object) {
   box->handle = object.handle;
   box->cls = cls;
   box->kind = object.Tracked() ? BoxKind::Tracked : BoxKind::Untracked;
+  box->destroy = nullptr;
   lua_rawgeti(L, LUA_REGISTRYINDEX, cls->metatable);
   lua_setmetatable(L, -2);
   lua_pushlightuserdata(L, pointer);
@@ -344,9 +347,38 @@ bool LuaBinding::PushCopy(lua_State* L, const void* type, const void* value, siz
   box->handle = {};
   box->cls = cls;
   box->kind = BoxKind::Value;
+  box->destroy = nullptr;
   lua_rawgeti(L, LUA_REGISTRYINDEX, cls->metatable);
   lua_setmetatable(L, -2);
   return true;
+}
+
+bool LuaBinding::PushOwned(lua_State* L, const void* type, void* object, void (*destroy)(void*)) {
+  const LuaClassInfo* cls = FindClass(type);
+  if (cls == nullptr || object == nullptr) {
+    if (object != nullptr) destroy(object);
+    lua_pushnil(L);
+    return object == nullptr;
+  }
+  auto* box = static_cast<Box*>(lua_newuserdatauv(L, sizeof(Box), 0));
+  box->pointer = object;
+  box->handle = {};
+  box->cls = cls;
+  box->kind = BoxKind::Owned;
+  box->destroy = destroy;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->metatable);
+  lua_setmetatable(L, -2);
+  return true;
+}
+
+// __gc of bound userdata: frees what the script owned; the rest belongs to C++.
+int LuaBinding::CollectBox(lua_State* L) {
+  auto* box = const_cast<Box*>(ToBox(L, 1));
+  if (box != nullptr && box->kind == BoxKind::Owned && box->pointer != nullptr) {
+    box->destroy(box->pointer);
+    box->pointer = nullptr;
+  }
+  return 0;
 }
 
 namespace {

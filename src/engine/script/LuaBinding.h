@@ -49,11 +49,12 @@ struct LuaClassInfo {
 // Objects are pushed by reference. The userdata of a Trackable (game objects, components,
 // transforms) holds its generation-checked handle next to the pointer, and every use checks
 // the handle first: a script that keeps an object past its destruction gets a Lua error
-// ("attempt to use a destroyed GameObject") on its next use, never a dangling pointer. Objects
-// that are not Trackable are long-lived services (managers, the event pool) that outlive the
-// state; they are pushed by plain pointer. Small value types (vectors, colours, tween handles)
-// are pushed as copies living in their userdata. Pushing the same live object twice gives the
-// same userdata, so scripts can compare objects and key tables by them.
+// ("attempt to use a destroyed GameObject") on its next use, never a dangling pointer. The
+// game's managers are Trackable too, since a new game re-creates them while scripts may still
+// hold the old ones. Objects that are not Trackable are engine services (the event pool, the
+// form manager) that outlive the state; they are pushed by plain pointer. Small value types
+// (vectors, colours, tween handles) are pushed as copies living in their userdata. Pushing the same
+// live object twice gives the same userdata, so scripts can compare objects and key tables by them.
 class LuaBinding {
  public:
   enum class ObjectCheck { Ok, Nil, NotObject, WrongType, Destroyed };
@@ -101,6 +102,10 @@ class LuaBinding {
   }
   // Pushes a copy of a value of a registered class (trivially copyable: vectors, handles).
   bool PushCopy(lua_State* L, const void* type, const void* value, size_t size, size_t align);
+  // Pushes a new object of a registered class that the script owns (a clone, a parsed record):
+  // `destroy` frees it when the script lets the userdata go. Takes the object even when the
+  // class is not registered (then it is freed at once and nil is pushed).
+  bool PushOwned(lua_State* L, const void* type, void* object, void (*destroy)(void*));
 
   // Pushes a C++ function owned by the Lua value (freed when the script lets it go).
   void PushCallable(lua_State* L, std::unique_ptr<LuaThunk> thunk);
@@ -149,17 +154,19 @@ class LuaBinding {
   void DropSubscription(const void* source, int64_t key, uint64_t id);
 
  private:
-  enum class BoxKind : uint8_t { Tracked, Untracked, Value };
+  enum class BoxKind : uint8_t { Tracked, Untracked, Value, Owned };
   struct Box {
     void* pointer;
     ObjectHandle handle;
     const LuaClassInfo* cls;
     BoxKind kind;
+    void (*destroy)(void*);  // Owned: frees `pointer`
   };
 
   static int Trampoline(lua_State* L);
   static int OwnedTrampoline(lua_State* L);
   static int CollectOwned(lua_State* L);
+  static int CollectBox(lua_State* L);
   static int RunThunk(lua_State* L, LuaThunk* thunk);
   static int Index(lua_State* L);
   static int NewIndex(lua_State* L);

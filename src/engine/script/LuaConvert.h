@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -351,6 +352,15 @@ struct LuaPush<std::optional<T>> {
       LuaPush<T>::Push(L, binding, *value);
     else
       lua_pushnil(L);
+  }
+};
+
+// A new object handed to the script, which owns it from then on (freed when collected).
+template <typename T>
+struct LuaPush<std::unique_ptr<T>> {
+  static void Push(lua_State* L, LuaBinding& binding, std::unique_ptr<T>& value) {
+    binding.PushOwned(L, LuaTypeTag<std::remove_cv_t<T>>::Get(), value.release(),
+                      [](void* p) { delete static_cast<T*>(p); });
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include "engine/framework/Routine.h"
 #include "engine/framework/Routines.h"
+#include "engine/scene/Trackable.h"
 #include "game/ads/eAdName.h"
 
 namespace game {
@@ -25,7 +26,7 @@ namespace game {
 // is the host's task. A loaded interstitial is announced with AdInterstitialAvailableEvent.
 // A failed show ends the show (the caller's failure callback runs); a close that follows a
 // failure, or arrives with no show in progress, is ignored.
-class AdMgr {
+class AdMgr : public engine::Trackable {
  public:
   enum class AdBannerPosition { TOP = 1, BOTTOM = 2 };
   enum class BannerSize { Custom = 0, BANNER = 1, LARGE = 2, RECTANGLE = 3, SMART = 4 };

@@ -12,6 +12,7 @@
 #include "engine/framework/Routines.h"
 #include "engine/host/AnalyticsProperties.h"
 #include "engine/net/HttpClient.h"
+#include "engine/scene/Trackable.h"
 #include "game/analytics/OptionalArgs.h"
 #include "game/backend/Decimal.h"
 #include "game/backend/PostTask.h"
@@ -35,7 +36,7 @@ class ClientConfig;
 //
 // Every request runs as a per-frame routine on GameEntry::Routines(); callbacks run on the main
 // thread from that routine, never from another thread.
-class ZebSDKMgr {
+class ZebSDKMgr : public engine::Trackable {
  public:
   using FieldMap = std::map<std::string, std::string>;  // byte-wise (ordinal) key order
   using Callback = std::function<void(bool success, const std::string& body)>;
@@ -105,6 +106,10 @@ class ZebSDKMgr {
 
   bool IsAdPlaying() const { return m_isAdPlaying; }
   bool IsInPurchase() const { return m_isInPurchase; }
+  // Scripts set these around flows of their own (an ad or a purchase the host runs), so that
+  // leaving the app meanwhile is not reported as going off line.
+  void IsAdPlaying(bool value) { m_isAdPlaying = value; }
+  void IsInPurchase(bool value) { m_isInPurchase = value; }
   bool IsHeartRunning() const;
 
   // ---- Request layer ----

@@ -5,11 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/scene/Trackable.h"
+
 namespace game {
 
 // Common base of the table lookups: each one answers by key from one row list of the
 // configuration table and registers itself as its class's Instance.
-class DataTableBase {
+class DataTableBase : public engine::Trackable {
  public:
   virtual ~DataTableBase() = default;
 

@@ -140,8 +140,12 @@ void RegisterSdk(engine::LuaBinding& binding) {
           "cdnUrl", [] { return Sdk::cdnUrl; }, [](const std::string& url) { Sdk::cdnUrl = url; })
       .Static("LogCostTime", &Sdk::LogCostTime)
       .ReadOnly("AppVersion", [](Sdk& s) { return s.AppVersion(); })
-      .ReadOnly("IsAdPlaying", &Sdk::IsAdPlaying)
-      .ReadOnly("IsInPurchase", &Sdk::IsInPurchase)
+      .Property(
+          "IsAdPlaying", [](Sdk& s) { return s.IsAdPlaying(); },
+          [](Sdk& s, bool v) { s.IsAdPlaying(v); })
+      .Property(
+          "IsInPurchase", [](Sdk& s) { return s.IsInPurchase(); },
+          [](Sdk& s, bool v) { s.IsInPurchase(v); })
       .Property("UID", &Sdk::UID)
       .Property("UserId", &Sdk::UserId)
       .Property("BossId", &Sdk::BossId)
@@ -149,9 +153,19 @@ void RegisterSdk(engine::LuaBinding& binding) {
       .Property("facebookURL", &Sdk::facebookURL)
       .Property("facebookShareURL", &Sdk::facebookShareURL)
       .Property("EventId_CurrentPlayLevel", &Sdk::EventId_CurrentPlayLevel)
-      .ReadOnly(
+      // The visit lives in the client: a script that keeps it past the client gets an error.
+      .Property(
           "lastPageVisitInfo",
-          [](Sdk& s) -> Visit* { return s.lastPageVisitInfo ? &*s.lastPageVisitInfo : nullptr; })
+          [](Sdk& s) {
+            return s.lastPageVisitInfo ? engine::LuaObject::PartOf(&*s.lastPageVisitInfo, s)
+                                       : engine::LuaObject();
+          },
+          [](Sdk& s, Visit* visit) {
+            if (visit == nullptr)
+              s.lastPageVisitInfo.reset();
+            else if (!s.lastPageVisitInfo || &*s.lastPageVisitInfo != visit)
+              s.lastPageVisitInfo = Visit(*visit);
+          })
       .Method("AppStart", &Sdk::AppStart)
       .Method("CheckVersion", &Sdk::CheckVersion)
       .Method("UpdateAppStart", &Sdk::UpdateAppStart)

@@ -1,9 +1,12 @@
 // The player data managers, the Buff configuration rows and the Player table for scripts.
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "PbDataTable.pb.h"
 #include "PlayerData.pb.h"
 #include "engine/script/LuaClass.h"
+#include "game/datatable/DTBuff.h"
 #include "game/datatable/DTPlayer.h"
 #include "game/lua/GameLuaBindingsParts.h"
 #include "game/playerdata/BuffDataMgr.h"
@@ -18,6 +21,16 @@ namespace {
 
 using engine::LuaClass;
 using Effect = ConfigPB::BuffEffectType;
+
+// Buff.Parser: reads a Buff from its bytes into a new row the script owns.
+struct BuffParser {
+  std::unique_ptr<ConfigPB::Buff> ParseFrom(const std::string& bytes) const {
+    auto buff = std::make_unique<ConfigPB::Buff>();
+    if (!buff->ParseFromString(bytes)) throw std::invalid_argument("not a Buff's bytes");
+    return buff;
+  }
+};
+const BuffParser kBuffParser;
 
 // BDirty and BNowSave, which every player data manager has.
 template <typename M>
@@ -40,7 +53,11 @@ void Flag(LuaClass<NormalDataMgr>& cls, const char* name) {
 void RegisterBuff(engine::LuaBinding& binding) {
   using ConfigPB::Buff;
   AddProtoEnum(binding, "BuffEffectType", ConfigPB::BuffEffectType_descriptor());
+  LuaClass<BuffParser>(binding, "BuffParser").Method("ParseFrom", &BuffParser::ParseFrom);
   LuaClass<Buff>(binding, "Buff")
+      .StaticReadOnly("Parser", [] { return &kBuffParser; })
+      // A copy the script owns: changing it leaves the table's row as it is.
+      .Method("Clone", [](Buff& b) { return std::make_unique<Buff>(b); })
       .Property(
           "BuffID", [](Buff& b) { return b.buffid(); }, [](Buff& b, int v) { b.set_buffid(v); })
       .Property(
@@ -94,11 +111,16 @@ void RegisterManagers(engine::LuaBinding& binding) {
   Flag<&NormalDataMgr::IsEnableSound, &NormalDataMgr::IsEnableSound>(normal, "IsEnableSound");
 
   LuaClass<BuffDataMgr> buff(binding, "BuffDataMgr");
-  buff.Method("GetCurrActiveBuff", [](BuffDataMgr& m, int area,
-                                      Effect type) { return &m.GetCurrActiveBuff(area, type); })
+  buff.Method("GetCurrActiveBuff",
+              [](BuffDataMgr& m, int area, Effect type) {
+                return BuffRow(&m.GetCurrActiveBuff(area, type));
+              })
       .Method("GetCurrActiveBuffLevel", &BuffDataMgr::GetCurrActiveBuffLevel)
       .Method("GetBuffMaxLevel", &BuffDataMgr::GetBuffMaxLevel)
-      .Method("GetNextLevelBuff", &BuffDataMgr::GetNextLevelBuff)
+      .Method("GetNextLevelBuff",
+              [](BuffDataMgr& m, int area, Effect type) {
+                return BuffRow(m.GetNextLevelBuff(area, type));
+              })
       .Method("UpgradeBuffLevel", &BuffDataMgr::UpgradeBuffLevel)
       .Method("GetUpgradeCost", &BuffDataMgr::GetUpgradeCost);
   DirtyFlags(buff);
@@ -147,6 +169,7 @@ void RegisterManagers(engine::LuaBinding& binding) {
                 m.SavePlayerDataToServer(force.value_or(false));
               })
       .Method("Update", &PlayerDataMgr::Update)
+      .Method("OnAppQuitEvent", &PlayerDataMgr::OnAppQuitEvent)
       .ReadOnly("NormalDataMgr", [](PlayerDataMgr& m) { return &m.NormalDataMgr(); })
       .ReadOnly("BuffDataMgr", [](PlayerDataMgr& m) { return &m.BuffDataMgr(); })
       .ReadOnly("PosUnlockDataMgr", [](PlayerDataMgr& m) { return &m.PosUnlockDataMgr(); })
@@ -170,6 +193,22 @@ void RegisterPlayerTable(engine::LuaBinding& binding) {
 }
 
 }  // namespace
+
+const ConfigPB::Buff* TableBuffRow(const ConfigPB::Buff* row) {
+  if (row == nullptr) return nullptr;
+  if (const DTBuff* table = DTBuff::Instance()) {
+    auto it = table->dicBuffs().find(row->buffid());
+    if (it != table->dicBuffs().end() && it->second == row) return row;
+  }
+  throw std::invalid_argument(
+      "a row of the Buff table expected (as BuffDataMgr gives them), not a copy");
+}
+
+engine::LuaObject BuffRow(const ConfigPB::Buff* row) {
+  if (row == nullptr) return {};
+  const DTBuff* table = DTBuff::Instance();
+  return table ? engine::LuaObject::PartOf(row, *table) : engine::LuaObject::Of(row);
+}
 
 void RegisterData(engine::LuaBinding& binding) {
   RegisterBuff(binding);

@@ -1,14 +1,20 @@
-// The device utilities, the native bridge and the sound extension for scripts (statics).
+// The device utilities, the native bridge, the sound and resource extensions for scripts
+// (statics).
 #include <ctime>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/app/EngineServices.h"
+#include "engine/framework/ResourceManager.h"
 #include "engine/script/LuaClass.h"
 #include "engine/tween/Tween.h"
 #include "game/device/Native.h"
+#include "game/device/ResourceExtension.h"
 #include "game/device/SoundExtension.h"
 #include "game/device/ZebUtility.h"
 #include "game/lua/GameLuaBindingsParts.h"
+#include "game/procedure/GameEntry.h"
 
 namespace game::luabind {
 
@@ -87,12 +93,38 @@ void RegisterSound(engine::LuaBinding& binding) {
       .StaticReadOnly("GroupSound", [] { return std::string(S::GroupSound); });
 }
 
+void RegisterResource(engine::LuaBinding& binding) {
+  // ResourceExtension.LoadText(path, function(name, text, duration) end [, function(name, error)
+  // end]) on the game's resource manager; the text arrives on a later frame.
+  LuaClass<ResourceExtension>(binding, "ResourceExtension")
+      .Static("LoadText",
+              [](const std::string& path, engine::LuaFunction loaded,
+                 engine::LuaFunction failed) -> int64_t {
+                engine::ResourceManager* resource = GameEntry::Services().resource;
+                if (resource == nullptr)
+                  throw std::runtime_error("the game has no resource manager");
+                if (!loaded) throw std::invalid_argument("a function to take the text is required");
+                ResourceExtension::LoadFailed onFailed;
+                if (failed)
+                  onFailed = [failed](const std::string& name, const std::string& error) {
+                    failed(name, error);
+                  };
+                return static_cast<int64_t>(ResourceExtension::LoadText(
+                    *resource, path,
+                    [loaded](const std::string& name, const std::string& text, float duration) {
+                      loaded(name, text, duration);
+                    },
+                    std::move(onFailed)));
+              });
+}
+
 }  // namespace
 
 void RegisterDevice(engine::LuaBinding& binding) {
   RegisterUtility(binding);
   RegisterNative(binding);
   RegisterSound(binding);
+  RegisterResource(binding);
 }
 
 }  // namespace game::luabind

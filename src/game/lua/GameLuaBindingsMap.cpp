@@ -1,11 +1,15 @@
 // The map, the player and their events for scripts.
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/anim/Animator.h"
 #include "engine/framework/EntityLogic.h"
 #include "engine/framework/ShowEntitySuccessEventArgs.h"
+#include "engine/render/Material.h"
 #include "engine/script/LuaClass.h"
+#include "game/datatable/DTItemStack.h"
 #include "game/lua/GameLuaBindingsParts.h"
 #include "game/map/AreaUnlockBev.h"
 #include "game/map/EntityLogic.h"
@@ -18,9 +22,11 @@
 #include "game/map/MapEntityRoot.h"
 #include "game/map/MapUnLockUiBev.h"
 #include "game/map/areaUnlockDoor.h"
+#include "game/player/AreaItemRenderer.h"
 #include "game/player/GameCommonEvent.h"
 #include "game/player/GamePlayMgr.h"
 #include "game/player/IPlayerCoffeeCup.h"
+#include "game/player/IPlayerCoffeeDrinker.h"
 #include "game/player/ItemPosRotInfo.h"
 #include "game/player/JoyStick.h"
 #include "game/player/MapItemRendererMgr.h"
@@ -34,6 +40,19 @@ namespace engine {
 // Item poses cross as values.
 template <>
 struct LuaByValue<game::ItemPosRotInfo> : std::true_type {};
+
+// A dictionary by integer key (material ids): a table of those keys.
+template <typename V>
+struct LuaPush<std::map<int, V>> {
+  static void Push(lua_State* L, LuaBinding& binding, const std::map<int, V>& map) {
+    lua_createtable(L, 0, static_cast<int>(map.size()));
+    for (const auto& [key, value] : map) {
+      lua_pushinteger(L, key);
+      LuaPush<V>::Push(L, binding, value);
+      lua_rawset(L, -3);
+    }
+  }
+};
 
 }  // namespace engine
 
@@ -75,7 +94,21 @@ void RegisterMarks(engine::LuaBinding& binding) {
 }
 
 void RegisterMapManagers(engine::LuaBinding& binding) {
+  LuaClass<engine::Material>(binding, "Material")
+      .ReadOnly("name", &engine::Material::name)
+      .ReadOnly("instanceId", &engine::Material::instanceId)
+      .ReadOnly("shader", &engine::Material::shader)
+      .ReadOnly("color", &engine::Material::color);
   LuaClass<MapEntityMgr>(binding, "MapEntityMgr")
+      // The black copies of the locked positions' silhouettes, by the id of the normal material
+      // each stands for; they live as long as the registry.
+      .ReadOnly("DicMaterial",
+                [](MapEntityMgr& m) {
+                  std::map<int, LuaObject> copies;
+                  for (const auto& [id, copy] : m.dicBlackMaterial())
+                    copies.emplace(id, LuaObject::PartOf(copy.get(), m));
+                  return copies;
+                })
       .StaticReadOnly("Instance", [] { return MapEntityMgr::Instance(); })
       .Method("Init", &MapEntityMgr::Init)
       .Method("UnInit", &MapEntityMgr::UnInit)
@@ -146,10 +179,57 @@ void RegisterMapManagers(engine::LuaBinding& binding) {
               [](MapItemRendererMgr& m, std::optional<bool> preview) {
                 m.RefreshViewArea(preview.value_or(false));
               })
-      .ReadOnly("AreaCount", &MapItemRendererMgr::AreaCount);
+      .ReadOnly("AreaCount", &MapItemRendererMgr::AreaCount)
+      // Area by area, the normal, advanced and money renderers of each.
+      .ReadOnly("areaItemRenderers", [](MapItemRendererMgr& m) {
+        std::vector<LuaObject> renderers;
+        renderers.reserve(m.areaItemRenderers.size());
+        for (const auto& r : m.areaItemRenderers)
+          renderers.push_back(LuaObject::PartOf(r.get(), m));
+        return renderers;
+      });
+  LuaClass<AreaItemRenderer>(binding, "AreaItemRenderer")
+      .ReadOnly("ItemCount", &AreaItemRenderer::ItemCount)
+      .ReadOnly("label", &AreaItemRenderer::label)
+      .ReadOnly("itemIndex", [](AreaItemRenderer& r) { return r.itemIndex; });
+}
+
+engine::LuaObject ItemStackRow(const ConfigPB::ItemStack* row) {
+  if (row == nullptr) return {};
+  const DTItemStack* table = DTItemStack::Instance();
+  return table ? LuaObject::PartOf(row, *table) : LuaObject::Of(row);
+}
+
+const ConfigPB::ItemStack* TableItemStackRow(const ConfigPB::ItemStack* row) {
+  if (row == nullptr) return nullptr;
+  if (const DTItemStack* table = DTItemStack::Instance()) {
+    try {
+      if (&table->GetItemStack(row->area(), row->bufflevel()) == row) return row;
+    } catch (const std::exception&) {
+      // not a row of the table: the error below
+    }
+  }
+  throw std::invalid_argument("a row of the ItemStack table expected, not a copy");
+}
+
+void RegisterItemStack(engine::LuaBinding& binding) {
+  using ConfigPB::ItemStack;
+  LuaClass<ItemStack>(binding, "ItemStack")
+      .ReadOnly("Area", [](ItemStack& r) { return r.area(); })
+      .ReadOnly("BuffLevel", [](ItemStack& r) { return r.bufflevel(); })
+      .ReadOnly("NorMax", [](ItemStack& r) { return r.normax(); })
+      .ReadOnly("AdvMax", [](ItemStack& r) { return r.advmax(); })
+      .ReadOnly("NorSpace", [](ItemStack& r) { return r.norspace(); })
+      .ReadOnly("AdvSpace", [](ItemStack& r) { return r.advspace(); })
+      .Static("GetItemStack", [](int area, int buffLevel) {
+        const DTItemStack* table = DTItemStack::Instance();
+        if (table == nullptr) throw std::runtime_error("the ItemStack table is not loaded");
+        return ItemStackRow(&table->GetItemStack(area, buffLevel));
+      });
 }
 
 void RegisterPlayer(engine::LuaBinding& binding) {
+  RegisterItemStack(binding);
   using engine::Animator;
   LuaClass<Animator>(binding, "Animator")
       .Base<engine::Component>()
@@ -172,7 +252,17 @@ void RegisterPlayer(engine::LuaBinding& binding) {
       .Property("PutItemCD", &PlayerEntityData::PutItemCD)
       .Property("PutItemInterval", &PlayerEntityData::PutItemInterval)
       .Property("CurrAreaIndex", &PlayerEntityData::CurrAreaIndex)
-      .ReadOnly("capacityBuffCfg", [](PlayerEntityData& d) { return d.capacityBuffCfg; })
+      // Rows of the loaded tables: a script may point them at another row, never at a copy.
+      .Property(
+          "capacityBuffCfg", [](PlayerEntityData& d) { return BuffRow(d.capacityBuffCfg); },
+          [](PlayerEntityData& d, const ConfigPB::Buff* row) {
+            d.capacityBuffCfg = TableBuffRow(row);
+          })
+      .Property(
+          "ItemStackCfg", [](PlayerEntityData& d) { return ItemStackRow(d.ItemStackCfg); },
+          [](PlayerEntityData& d, const ConfigPB::ItemStack* row) {
+            d.ItemStackCfg = TableItemStackRow(row);
+          })
       .Property("CurrRowSpaceRemaining", &PlayerEntityData::CurrRowSpaceRemaining)
       .Property("CurrRowHeight", &PlayerEntityData::CurrRowHeight)
       .Property("CurrLength", &PlayerEntityData::CurrLength)
@@ -216,6 +306,20 @@ void RegisterPlayer(engine::LuaBinding& binding) {
       .Method("AddOverflowMoney", &Player::AddOverflowMoney)
       .Method("CheckAddCoffee", &Player::CheckAddCoffee)
       .Method("CheckGiveCoffee", &Player::CheckGiveCoffee)
+      // A cup (the coffee machine's) and a maker staff member, as the scene objects they are.
+      .Method("AddCoffee",
+              [](Player& p, engine::Component* cup) {
+                auto* asCup = dynamic_cast<IPlayerCoffeeCup*>(cup);
+                if (asCup == nullptr) throw std::invalid_argument("a coffee cup expected");
+                p.AddCoffee(asCup);
+              })
+      .Method("GiveCoffee",
+              [](Player& p, engine::Component* staff) {
+                auto* drinker = dynamic_cast<IPlayerCoffeeDrinker*>(staff);
+                if (drinker == nullptr)
+                  throw std::invalid_argument("a staff member who drinks coffee expected");
+                p.GiveCoffee(drinker);
+              })
       .Method("RefreshCoffeeAndItemAttach", &Player::RefreshCoffeeAndItemAttach)
       .Method("CheckShowCapacityMax", &Player::CheckShowCapacityMax)
       .Method("CheckHideCapacityMax", &Player::CheckHideCapacityMax);

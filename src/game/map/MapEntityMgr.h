@@ -41,7 +41,7 @@ class PosUnlockDataMgr;
 // Content faults (a position without an AreaPos row, a posId or targetPosId listed twice, an
 // area half without its lock object, a lock object outside the areas) throw
 // std::runtime_error from Init naming the scene element.
-class MapEntityMgr {
+class MapEntityMgr : public engine::Trackable {
  public:
   static constexpr const char* kMapGroup = "Map";
   static constexpr const char* kMapEmptyEntity = "Assets/Res/EntityRes/MapEmptyEntity";

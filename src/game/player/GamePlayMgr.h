@@ -12,7 +12,7 @@ namespace game {
 class PlayerEntityLogic;
 
 // Creates the player character and routes the joystick to it. One Instance while initialised.
-class GamePlayMgr {
+class GamePlayMgr : public engine::Trackable {
  public:
   static constexpr const char* kPlayerGroup = "Player";
 

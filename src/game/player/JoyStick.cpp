@@ -5,8 +5,10 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UILayout.h"
 
 namespace game {
 namespace {
@@ -58,19 +60,22 @@ void JoyStick::Update(float /*deltaTime*/) {
 void JoyStick::OnPointerDown(engine::Vector2 screenPosition) {
   Setup();
   m_bTouch = true;
-  if (background) background->anchoredPosition = ScreenPointToAnchoredPosition(screenPosition);
-  OnDrag(screenPosition);
+  engine::Vector2 local;
+  if (background && RingPoint(screenPosition, local)) {
+    // The ring moves under the finger: its pivot goes where the finger is.
+    background->anchoredPosition += local * OwnScale(*background);
+  }
+  input = engine::Vector2(0.0f);
+  if (handle) handle->anchoredPosition = engine::Vector2(0.0f);
 }
 
 void JoyStick::OnDrag(engine::Vector2 screenPosition) {
   Setup();
-  ScreenRect ring;
-  if (!background || !ScreenRectOf(*background, ring)) return;
-  const engine::Vector2 centre = ring.min + ring.size * background->pivot;
-  const engine::Vector2 radius = background->sizeDelta * 0.5f;
+  engine::Vector2 local;
+  if (!background || !RingPoint(screenPosition, local)) return;
+  const engine::Vector2 radius = background->rect().size * 0.5f;
   if (radius.x <= 0.0f || radius.y <= 0.0f) return;
-  const float scaleFactor = 1.0f;  // the canvas is laid out in screen pixels
-  const engine::Vector2 raw = (screenPosition - centre) / (radius * scaleFactor);
+  const engine::Vector2 raw = local / radius;
   const float magnitude = glm::length(raw);
   if (magnitude > deadZone)
     input = magnitude > 1.0f ? raw / magnitude : raw;
@@ -87,28 +92,17 @@ void JoyStick::OnPointerUp(engine::Vector2 /*screenPosition*/) {
   if (OnStopTouch) OnStopTouch();
 }
 
-bool JoyStick::ScreenRectOf(const engine::RectTransform& rect, ScreenRect& out) const {
-  const engine::GameObject* object = rect.gameObject();
-  if (object->GetComponent<engine::Canvas>()) {
-    out.min = engine::Vector2(0.0f);
-    out.size = rect.sizeDelta;
-    return true;
-  }
-  const engine::GameObject* parentObject = object->parent();
-  const engine::RectTransform* parent =
-      parentObject ? parentObject->GetComponent<engine::RectTransform>() : nullptr;
-  ScreenRect parentRect;
-  if (!parent || !ScreenRectOf(*parent, parentRect)) return false;
-  out.min = parentRect.min + rect.MinIn(parentRect.size);
-  out.size = rect.SizeIn(parentRect.size);
-  return true;
+bool JoyStick::RingPoint(engine::Vector2 screenPosition, engine::Vector2& local) const {
+  engine::Canvas* root = canvas ? canvas->rootCanvas() : nullptr;
+  if (!root) return false;
+  // Laid out now: the ring may have moved since the last layout (a press, a script).
+  engine::UILayout::Rebuild(*root);
+  return background->ScreenPointToLocalPoint(screenPosition, local);
 }
 
-engine::Vector2 JoyStick::ScreenPointToAnchoredPosition(engine::Vector2 screenPosition) const {
-  ScreenRect area;
-  if (!baseRect || !ScreenRectOf(*baseRect, area)) return engine::Vector2(0.0f);
-  const engine::Vector2 local = screenPosition - (area.min + area.size * baseRect->pivot);
-  return local - background->anchorMax * area.size + baseRect->pivot * area.size;
+engine::Vector2 JoyStick::OwnScale(const engine::RectTransform& rect) {
+  const engine::Vector3 scale = rect.transform()->localScale();
+  return engine::Vector2(scale.x, scale.y);
 }
 
 }  // namespace game

@@ -15,9 +15,11 @@ class RectTransform;
 namespace game {
 
 // The on-screen stick of the main form. The window's pointer routing calls OnPointerDown /
-// OnDrag / OnPointerUp with screen positions (pixels from the lower-left corner; the canvas
-// rectangle covers the screen at scale factor 1). While held past the send threshold it calls
-// OnTouch with the stick value every frame; lifting the finger calls OnStopTouch.
+// OnDrag / OnPointerUp with screen positions (pixels from the lower-left corner), which the stick
+// reads in canvas units (the root canvas's scale factor, from its CanvasScaler): a drag of the
+// same canvas distance gives the same stick value on every screen size. While held past the send
+// threshold it calls OnTouch with the stick value every frame; lifting the finger calls
+// OnStopTouch.
 //
 //   { "type": "JoyStick", "background": {"ref": "ring"}, "handle": {"ref": "knob"},
 //     "handleRange": 1, "deadZone": 0 }
@@ -55,15 +57,11 @@ class JoyStick : public engine::Component {
   void OnPointerUp(engine::Vector2 screenPosition);
 
  private:
-  struct ScreenRect {
-    engine::Vector2 min{0.0f};
-    engine::Vector2 size{0.0f};
-  };
-
   void Setup();
-  // The rectangle on screen, from the canvas down; false when `rect` is not below a canvas.
-  bool ScreenRectOf(const engine::RectTransform& rect, ScreenRect& out) const;
-  engine::Vector2 ScreenPointToAnchoredPosition(engine::Vector2 screenPosition) const;
+  // The pointer in the ring's own units, from its pivot (its rectangle as the layout has it now;
+  // the same for a given drag in canvas units on every screen size). False outside a canvas.
+  bool RingPoint(engine::Vector2 screenPosition, engine::Vector2& local) const;
+  static engine::Vector2 OwnScale(const engine::RectTransform& rect);
 
   bool m_setUp = false;
 };

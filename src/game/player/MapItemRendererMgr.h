@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/scene/Trackable.h"
 #include "game/player/AreaItemRenderer.h"
 #include "game/player/ItemPosRotInfo.h"
 
@@ -21,7 +22,7 @@ class PlayerEntityViewAreaRefreshEvent;
 // handle; only the renderers of the areas in the player's view are drawn, once per frame from
 // LateUpdate() (after every other per-frame update). The set follows
 // PlayerEntityViewAreaRefreshEvent.
-class MapItemRendererMgr {
+class MapItemRendererMgr : public engine::Trackable {
  public:
   static constexpr int areaItemTypeCount = 3;
   // Whether area i is in the player's view now (the player's CurrViewArea).

@@ -309,6 +309,10 @@ void PlayerDataMgr::SetServerSavePendingFlag(bool pending) {
 // service confirms that save, a flag on the device says it must be sent again at the next
 // start; the quit's own device write commits the flag with the record.
 void PlayerDataMgr::OnApplicationQuit(void*, const engine::ApplicationQuitEvent&) {
+  OnAppQuitEvent();
+}
+
+void PlayerDataMgr::OnAppQuitEvent() {
   TakeDueChanges(true);
   PlayerDataText::Encode(m_playerData, m_bytes, m_text);
   const bool uploads = ZebSDKMgr::instance != nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PlayerData.pb.h"
+#include "engine/scene/Trackable.h"
 
 namespace engine {
 class ApplicationQuitEvent;
@@ -38,7 +39,7 @@ class GuideDataMgr;
 // server save check (ten seconds on) even without a new change. The forced save at quit may
 // get no answer before the process ends: a flag in the key-value store says the service may
 // lack the record, and the next start uploads it again.
-class PlayerDataMgr {
+class PlayerDataMgr : public engine::Trackable {
  public:
   using FieldMap = std::map<std::string, std::string>;
 
@@ -79,6 +80,9 @@ class PlayerDataMgr {
   void SavePlayerDataToServer(bool bForce);
   // Clears Instance and stops listening for the quit event; does not save.
   void UnInit();
+  // What quitting does (the application-quit event calls it): writes the record to the device
+  // now, waiting a bounded time for a lock, then forces the server save.
+  void OnAppQuitEvent();
 
   Msg::PlayerData& playerData() { return m_playerData; }
   const Msg::PlayerData& playerData() const { return m_playerData; }

@@ -17,6 +17,8 @@
 #include "game/map/MapEntityRoot.h"
 #include "game/map/MapUnLockUiBev.h"
 #include "game/player/GamePlayMgr.h"
+#include "game/player/IPlayerCoffeeCup.h"
+#include "game/player/IPlayerCoffeeDrinker.h"
 #include "game/player/JoyStick.h"
 #include "game/player/PlayerEntityData.h"
 #include "game/player/PlayerEntityLogic.h"
@@ -32,6 +34,21 @@ using engine::Vector3;
 using unlocktest::UnlockWorld;
 
 const Vector3 kFar(30.0f, 0.0f, 30.0f);
+
+// A cup and a coffee drinker of the test's own, recording what the player hands them.
+class HeldCup : public engine::Component, public game::IPlayerCoffeeCup {
+ public:
+  void SetTargetAttachTransForm(engine::Transform*) override { ++placed; }
+  void DeactivateCup() override {}
+  int placed = 0;
+};
+class Drinker : public engine::Component, public game::IPlayerCoffeeDrinker {
+ public:
+  bool NeedsCoffee() const override { return true; }
+  void StopBelazy() override {}
+  void DrinkCoffee(game::IPlayerCoffeeCup* cup) override { drunk = cup; }
+  game::IPlayerCoffeeCup* drunk = nullptr;
+};
 
 // A small map with the player, two unlock points and the script host on top.
 class MapLuaBindingsTest : public ::testing::Test {
@@ -147,6 +164,26 @@ TEST_F(MapLuaBindingsTest, TablesSoundAndTheStickAnswerScripts) {
   EXPECT_EQ(host->GlobalLuaEnv().GetGlobal("touched"), LuaValue(0.5));
   EXPECT_EQ(host->GlobalLuaEnv().GetGlobal("stopped"), LuaValue(true));
   EXPECT_EQ(Eval("return stick.Direction.x"), LuaValue(0.0));
+}
+
+TEST_F(MapLuaBindingsTest, ScriptsHandTheCupsOverAndNameWhatIsNotACup) {
+  engine::Scene& scene = game::GameEntry::Scene().PersistentScene();
+  auto* cup = scene.CreateGameObject("Cup")->AddComponent<HeldCup>();
+  auto* staff = scene.CreateGameObject("Staff")->AddComponent<Drinker>();
+  host->GlobalLuaEnv().SetGlobal("cup", engine::LuaObject::Of<engine::Component>(cup));
+  host->GlobalLuaEnv().SetGlobal("staff", engine::LuaObject::Of<engine::Component>(staff));
+  const std::string player = "local p = GamePlayMgr.Instance.PlayerEntityLogic ";
+  ASSERT_TRUE(host->GlobalLuaEnv().Run(player + "p:AddCoffee(cup)", "cup.lua").ok);
+  EXPECT_EQ(world.player().Data().listCoffeeLogic.size(), 1u);
+  EXPECT_EQ(cup->placed, 1) << "the cup was given its place on the plate";
+  EXPECT_EQ(Eval(player + "return p:CheckGiveCoffee()"), LuaValue(true));
+  ASSERT_TRUE(host->GlobalLuaEnv().Run(player + "p:GiveCoffee(staff)", "give.lua").ok);
+  EXPECT_EQ(staff->drunk, cup);
+  EXPECT_TRUE(world.player().Data().listCoffeeLogic.empty());
+  EXPECT_THAT(host->GlobalLuaEnv().Run(player + "p:AddCoffee(staff)", "bad.lua").error,
+              ::testing::HasSubstr("a coffee cup expected"));
+  EXPECT_THAT(host->GlobalLuaEnv().Run(player + "p:GiveCoffee(cup)", "bad.lua").error,
+              ::testing::HasSubstr("a staff member who drinks coffee expected"));
 }
 
 }  // namespace

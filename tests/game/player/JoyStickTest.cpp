@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "engine/core/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
 #include "game/player/JoyStick.h"
 
@@ -128,5 +130,46 @@ TEST(JoyStick, DeadZoneAndRangesAreAbsolute) {
   EXPECT_NEAR(w.stick->Direction().x, 0.7f, 1e-4f);
   EXPECT_NEAR(w.knobRect->anchoredPosition.x, 140.0f, 1e-3f) << "knob = input x radius x range";
 }
+
+// The main form's canvas scales with the screen (portrait reference 1080 x 2400, matched half
+// way): the same drag in canvas units gives the same stick and knob on every screen size.
+struct ScreenCase {
+  int width;
+  int height;
+};
+
+class JoyStickScreenSizeTest : public testing::TestWithParam<ScreenCase> {
+ protected:
+  void TearDown() override { engine::Screen::Reset(); }
+};
+
+TEST_P(JoyStickScreenSizeTest, ADragInCanvasUnitsGivesTheSameStick) {
+  const ScreenCase c = GetParam();
+  ASSERT_TRUE(engine::Screen::SetResolution(c.width, c.height, false));
+  JoyStickWorld w;
+  engine::GameObject* canvasObject = w.stick->gameObject()->parent();
+  auto* scaler = canvasObject->AddComponent<engine::CanvasScaler>();
+  scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+  scaler->referenceResolution = Vector2(1080.0f, 2400.0f);
+  scaler->matchWidthOrHeight = 0.5f;
+  const float scale =
+      scaler->ScaleFactorFor(Vector2(static_cast<float>(c.width), static_cast<float>(c.height)));
+  // The ring's centre is (200, 200) canvas units; press a little off it and drag 60, 80 further.
+  const Vector2 press = Vector2(230.0f, 190.0f) * scale;
+  w.stick->OnPointerDown(press);
+  EXPECT_EQ(w.stick->Direction(), Vector2(0.0f));
+  w.stick->OnDrag(press + Vector2(60.0f, 80.0f) * scale);
+  EXPECT_NEAR(w.stick->Direction().x, 0.6f, 1e-3f);
+  EXPECT_NEAR(w.stick->Direction().y, 0.8f, 1e-3f);
+  EXPECT_NEAR(w.knobRect->anchoredPosition.x, 60.0f, 1e-2f) << "knob offset in canvas units";
+  EXPECT_NEAR(w.ringRect->anchoredPosition.x, 30.0f, 1e-2f) << "the ring went under the finger";
+  EXPECT_NEAR(w.ringRect->anchoredPosition.y, -10.0f, 1e-2f);
+  w.stick->OnDrag(press + Vector2(15.0f, 0.0f) * scale);
+  EXPECT_NEAR(w.stick->Direction().x, 0.15f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, JoyStickScreenSizeTest,
+                         testing::Values(ScreenCase{1080, 2400}, ScreenCase{540, 1200},
+                                         ScreenCase{1440, 2560}, ScreenCase{720, 1600}));
 
 }  // namespace
