@@ -5,6 +5,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/FieldReader.h"
 
@@ -52,11 +53,19 @@ void ReadCamera(Camera& c, FieldReader& r) {
   ReadEnabled(c, r);
 }
 
+void ReadSpriteRenderer(SpriteRenderer& s, FieldReader& r) {
+  r.ReadOptional("sprite", s.sprite);
+  r.ReadOptional("color", s.color);
+  r.ReadOptional("pivot", s.pivot);
+  ReadEnabled(s, r);
+}
+
 }  // namespace
 
 bool RegisterRenderComponents(ComponentRegistry& registry) {
   bool ok = registry.Register<MeshRenderer>("MeshRenderer", ReadMeshRenderer);
   ok = registry.Register<Camera>("Camera", ReadCamera) && ok;
+  ok = registry.Register<SpriteRenderer>("SpriteRenderer", ReadSpriteRenderer) && ok;
   return ok;
 }
 

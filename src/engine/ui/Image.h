@@ -19,6 +19,8 @@ class Image : public Graphic {
   // Sprite names (asset paths); empty for none. The override, when set, is what is drawn.
   std::string sprite;
   std::string overrideSprite;
+  // Where the override sprite is pinned, (0, 0) bottom left to (1, 1) top right.
+  Vector2 overrideSpritePivot{0.5f, 0.5f};
   const std::string& activeSprite() const {
     return overrideSprite.empty() ? sprite : overrideSprite;
   }

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/framework/BytesAsset.h"
 #include "engine/framework/EventPool.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -89,30 +90,27 @@ void UGuiForm::ReleaseLoads() {
   m_loaderCreated = false;
 }
 
-void UGuiForm::SetImage(engine::Image* image, const std::string& assetPath,
-                        std::function<void(engine::Image*)> callback) {
+namespace {
+
+// The picture's size from a loaded asset: PNG files give theirs; false for anything else.
+bool PictureSize(const engine::Asset* asset, float& width, float& height) {
+  const engine::BytesAsset* bytes = asset->AsBytes();
+  return bytes != nullptr && PngSize(bytes->Text(), width, height);
+}
+
+}  // namespace
+
+void UGuiForm::LoadArt(const std::string& assetPath,
+                       std::function<void(const engine::Asset*)> arrived) {
   engine::ResourceManager* resources = GameEntry::Services().resource;
   if (resources == nullptr || !m_loaderCreated) {
     engine::Log::Error("LoadAsset Err {}, ex=>{}", assetPath, "the form has no loader");
     return;
   }
-  engine::ObjectRef<engine::Image> target(image);
-  engine::ObjectRef<UGuiForm> self(this);
   engine::LoadAssetCallbacks callbacks;
-  callbacks.success = [target, self, assetPath, callback](
-                          const std::string&, const engine::Asset* asset, float, void*) {
-    engine::Image* live = target.get();
-    if (live != nullptr) {
-      if (const engine::BytesAsset* bytes = asset->AsBytes()) {
-        float width = 0.0f;
-        float height = 0.0f;
-        if (PngSize(bytes->Text(), width, height))
-          if (auto* rect = live->gameObject()->GetComponent<engine::RectTransform>())
-            rect->sizeDelta = {width, height};
-      }
-      live->overrideSprite = assetPath;
-      if (callback) callback(live);
-    }
+  callbacks.success = [arrived = std::move(arrived)](const std::string&, const engine::Asset* asset,
+                                                     float, void*) {
+    arrived(asset);
     if (engine::ResourceManager* r = GameEntry::Services().resource) r->UnloadAsset(asset);
   };
   callbacks.failure = [assetPath](const std::string&, const std::string& error, void*) {
@@ -120,6 +118,40 @@ void UGuiForm::SetImage(engine::Image* image, const std::string& assetPath,
   };
   const engine::ResourceManager::LoadId id = resources->LoadAsset(assetPath, std::move(callbacks));
   if (id != 0) m_loads.push_back(id);
+}
+
+void UGuiForm::SetImage(engine::Image* image, const std::string& assetPath,
+                        std::function<void(engine::Image*)> callback) {
+  engine::ObjectRef<engine::Image> target(image);
+  LoadArt(assetPath, [target, assetPath, callback](const engine::Asset* asset) {
+    engine::Image* live = target.get();
+    if (live == nullptr) return;
+    float width = 0.0f;
+    float height = 0.0f;
+    if (PictureSize(asset, width, height))
+      if (auto* rect = live->gameObject()->GetComponent<engine::RectTransform>())
+        rect->sizeDelta = {width, height};
+    // A new override keeps the pin of the one it replaces; the first one is centred.
+    if (live->overrideSprite.empty()) live->overrideSpritePivot = {0.5f, 0.5f};
+    live->overrideSprite = assetPath;
+    if (callback) callback(live);
+  });
+}
+
+void UGuiForm::SetSprite(engine::SpriteRenderer* renderer, const std::string& assetPath,
+                         std::function<void(engine::SpriteRenderer*)> callback) {
+  engine::ObjectRef<engine::SpriteRenderer> target(renderer);
+  LoadArt(assetPath, [target, assetPath, callback](const engine::Asset* asset) {
+    engine::SpriteRenderer* live = target.get();
+    if (live == nullptr) return;
+    float width = 0.0f;
+    float height = 0.0f;
+    live->size = PictureSize(asset, width, height) ? engine::Vector2{width, height}
+                                                   : engine::Vector2{0.0f, 0.0f};
+    live->pivot = {0.5f, 0.5f};
+    live->sprite = assetPath;
+    if (callback) callback(live);
+  });
 }
 
 }  // namespace game

@@ -11,7 +11,9 @@
 #include "engine/ui/UIFormLogic.h"
 
 namespace engine {
+class Asset;
 class Image;
+class SpriteRenderer;
 class Text;
 }  // namespace engine
 
@@ -40,6 +42,12 @@ class UGuiForm : public engine::UIFormLogic {
   void SetImage(engine::Image* image, const std::string& assetPath,
                 std::function<void(engine::Image*)> callback = {});
 
+  // The same for a sprite renderer: the whole picture, pinned at its centre, becomes the
+  // renderer's sprite (its size from PNG files; 0 by 0 for other files), and `callback` gets the
+  // renderer.
+  void SetSprite(engine::SpriteRenderer* renderer, const std::string& assetPath,
+                 std::function<void(engine::SpriteRenderer*)> callback = {});
+
   // Sets the static texts from their keys for the current language.
   void LocalizeStaticTexts();
 
@@ -47,6 +55,9 @@ class UGuiForm : public engine::UIFormLogic {
   std::vector<std::string> m_staticKeys;  // each static label's key, as authored
   uint64_t m_languageHandler = 0;
   void ReleaseLoads();
+  // Loads an art asset through the form's loader; `arrived` runs with it on success (the asset
+  // is handed back right after), a failure is logged.
+  void LoadArt(const std::string& assetPath, std::function<void(const engine::Asset*)> arrived);
   std::vector<engine::ResourceManager::LoadId> m_loads;
   bool m_loaderCreated = false;
 };

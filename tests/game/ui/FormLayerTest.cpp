@@ -13,12 +13,14 @@
 #include "engine/core/Paths.h"
 #include "engine/framework/Routines.h"
 #include "engine/framework/SceneManager.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/LuaState.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UIInput.h"
@@ -179,6 +181,69 @@ TEST_F(FormLayerTest, OpenBeforeTheScriptLoadedRunsOnOpenAfterInitAndReopenRunsN
   EXPECT_EQ(Calls(),
             (std::vector<std::string>{"init:7", "open:7", "shown", "close", "open:8", "shown"}))
       << "the cached instance opens again without running its script";
+}
+
+// A PNG file's first bytes: the signature and the header chunk with the picture's size.
+std::string PngHeader(uint32_t width, uint32_t height) {
+  std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (uint32_t v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>(v >> shift));
+  bytes.append("\x08\x06\0\0\0", 5);
+  return bytes;
+}
+
+// Pictures from the art resources: the image takes the picture's size and keeps the pin of
+// the override it replaces; a sprite renderer gets the whole picture centred; a missing file
+// is logged and changes nothing; a target gone before the picture arrives is left alone.
+TEST_F(FormLayerTest, PicturesFromTheArtResourcesGoToImagesAndSpriteRenderers) {
+  WriteFile(m_dir.path() / "content" / "artres" / "UI" / "wide.png", PngHeader(64, 32));
+  WriteFile(m_dir.path() / "content" / "artres" / "UI" / "tall.png", PngHeader(20, 90));
+  ASSERT_TRUE(game::UIExtension::OpenUIForm(Ui(), "Probe"));
+  m_driver->RunSeconds(0.5);
+  game::UGuiFormLua& form = *Form("Probe");
+  engine::Image& image = *form.gameObject()->GetComponentsInChildren<engine::Image>(true).at(0);
+  auto& rect = *image.gameObject()->GetComponent<engine::RectTransform>();
+  int imageCalls = 0;
+  const auto countImage = [&](engine::Image* got) { imageCalls += got == &image ? 1 : 100; };
+
+  form.SetImage(&image, "Assets/artres/UI/wide.png", countImage);
+  EXPECT_EQ(imageCalls, 0) << "the picture arrives on a later frame";
+  m_driver->RunFrames(2);
+  EXPECT_EQ(imageCalls, 1);
+  EXPECT_EQ(image.overrideSprite, "Assets/artres/UI/wide.png");
+  EXPECT_EQ(rect.sizeDelta, engine::Vector2(64.0f, 32.0f));
+  EXPECT_EQ(image.overrideSpritePivot, engine::Vector2(0.5f, 0.5f));
+
+  image.overrideSpritePivot = {0.0f, 1.0f};
+  form.SetImage(&image, "Assets/artres/UI/tall.png", countImage);
+  m_driver->RunFrames(2);
+  EXPECT_EQ(imageCalls, 2);
+  EXPECT_EQ(rect.sizeDelta, engine::Vector2(20.0f, 90.0f));
+  EXPECT_EQ(image.overrideSpritePivot, engine::Vector2(0.0f, 1.0f)) << "the old override's pin";
+
+  engine::GameObject& holder = *form.gameObject();
+  auto* sprite = holder.AddComponent<engine::SpriteRenderer>();
+  sprite->pivot = {1.0f, 0.0f};
+  engine::SpriteRenderer* spriteGot = nullptr;
+  form.SetSprite(sprite, "Assets/artres/UI/wide.png",
+                 [&](engine::SpriteRenderer* got) { spriteGot = got; });
+  m_driver->RunFrames(2);
+  EXPECT_EQ(spriteGot, sprite);
+  EXPECT_EQ(sprite->sprite, "Assets/artres/UI/wide.png");
+  EXPECT_EQ(sprite->size, engine::Vector2(64.0f, 32.0f));
+  EXPECT_EQ(sprite->pivot, engine::Vector2(0.5f, 0.5f)) << "a whole-picture sprite is centred";
+
+  form.SetImage(&image, "Assets/artres/UI/missing.png", countImage);
+  m_driver->RunFrames(2);
+  EXPECT_EQ(imageCalls, 2);
+  EXPECT_EQ(image.overrideSprite, "Assets/artres/UI/tall.png") << "a failed load changes nothing";
+  EXPECT_EQ(LogLines("LoadAsset Err Assets/artres/UI/missing.png"), 1);
+
+  form.SetSprite(sprite, "Assets/artres/UI/tall.png",
+                 [&](engine::SpriteRenderer*) { spriteGot = nullptr; });
+  engine::Scene::Destroy(sprite);
+  m_driver->RunFrames(3);
+  EXPECT_NE(spriteGot, nullptr) << "no call for a renderer destroyed before the picture came";
 }
 
 // The authoring marks of a layout leave the instance as soon as it is made.
