@@ -125,7 +125,7 @@ void UGuiForm::SetImage(engine::Image* image, const std::string& assetPath,
   engine::ObjectRef<engine::Image> target(image);
   LoadArt(assetPath, [target, assetPath, callback](const engine::Asset* asset) {
     engine::Image* live = target.get();
-    if (live == nullptr) return;
+    if (live == nullptr || live->IsDestroyed()) return;
     float width = 0.0f;
     float height = 0.0f;
     if (PictureSize(asset, width, height))
@@ -143,7 +143,7 @@ void UGuiForm::SetSprite(engine::SpriteRenderer* renderer, const std::string& as
   engine::ObjectRef<engine::SpriteRenderer> target(renderer);
   LoadArt(assetPath, [target, assetPath, callback](const engine::Asset* asset) {
     engine::SpriteRenderer* live = target.get();
-    if (live == nullptr) return;
+    if (live == nullptr || live->IsDestroyed()) return;
     float width = 0.0f;
     float height = 0.0f;
     live->size = PictureSize(asset, width, height) ? engine::Vector2{width, height}

@@ -244,6 +244,11 @@ TEST_F(FormLayerTest, PicturesFromTheArtResourcesGoToImagesAndSpriteRenderers) {
   engine::Scene::Destroy(sprite);
   m_driver->RunFrames(3);
   EXPECT_NE(spriteGot, nullptr) << "no call for a renderer destroyed before the picture came";
+
+  form.SetImage(&image, "Assets/artres/UI/wide.png", countImage);
+  engine::Scene::Destroy(image.gameObject());
+  m_driver->RunFrames(3);
+  EXPECT_EQ(imageCalls, 2) << "nor for an image whose object went";
 }
 
 // The authoring marks of a layout leave the instance as soon as it is made.
