@@ -418,7 +418,8 @@ TEST_F(EntityManagerTest, QueuedShowsCompleteByPriorityThenInOrder) {
 }
 
 // Showing and hiding pooled entities again and again (the coffee cups of a machine) allocates
-// nothing once the first round has made the instances, the id tables' nodes and the queue.
+// nothing once the first round has made the instances, the id tables' nodes and the queues
+// (the success events included). The logic records nothing, so what is counted is the manager's.
 TEST_F(EntityManagerTest, ShowingAndHidingPooledEntitiesAllocatesNothingInSteadyState) {
   const std::string asset = kCup;  // longer than a short string holds in place
   const std::string group = "Map";
@@ -427,7 +428,7 @@ TEST_F(EntityManagerTest, ShowingAndHidingPooledEntitiesAllocatesNothingInSteady
   auto round = [&] {
     const int first = nextId;
     for (int i = 0; i < 8; ++i)
-      entities.ShowEntity<TestLogic>(nextId++, asset, group, i % 3, std::any(i));
+      entities.ShowEntity<OtherLogic>(nextId++, asset, group, i % 3, std::any(i));
     Frame();
     for (int id = first; id < nextId; ++id) entities.HideEntity(id);
     Frame();

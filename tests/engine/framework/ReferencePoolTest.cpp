@@ -81,7 +81,7 @@ TEST(ReferencePool, GrowsInBatchesAndAllocatesNothingBelowItsPeak) {
   for (int i = 0; i < kPeak; ++i) held.push_back(ReferencePool::Acquire<Growing>());
   const long growing = AllocationCounter::Stop();
   EXPECT_GT(growing, 0);
-  EXPECT_LE(growing, 40) << "objects made one at a time";
+  EXPECT_LT(growing, kPeak / 10) << "objects made one at a time";
   for (Growing* g : held) ReferencePool::Release(g);
   held.clear();
 
