@@ -82,8 +82,10 @@ def figures(res, extra):
     rows.append(("  reference: the same save committed on the frame (wall), median",
                  find(save, "BM_DeviceSaveLateGameRecord/0/", "real_time", "median"), "us", None,
                  None, None))
-    rows.append(("sim speed over 60 minutes (game s per wall s)", extra.get("sim_speed"), "x",
-                 1000.0, ">=", None))
+    # --quick runs a shorter sim; the label says which length the figure is over.
+    sim_minutes = round(extra.get("sim_seconds", 3600) / 60)
+    rows.append((f"sim speed over {sim_minutes} minutes (game s per wall s)",
+                 extra.get("sim_speed"), "x", 1000.0, ">=", None))
     launch = res.get("LaunchBench")
     ms = find(launch, "BM_LaunchToGameProcedure", "real_time", "median")
     rows.append(("launch to the game procedure, median", ms / 1000 if ms is not None else None,

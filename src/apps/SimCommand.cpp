@@ -64,16 +64,21 @@ Progress ReadProgress() {
 }
 
 // When each tutorial guide started and finished, in game seconds, in the order they started
-// (a guide finished in an earlier run of the save has only its finish, at 0).
+// (a guide finished in an earlier run of the save has only its finish, at 0). Checked every
+// frame, so a guide's entry is found by its type and a finished guide is not looked at again.
 struct GuideTimes {
   nlohmann::json list = nlohmann::json::array();
   Msg::GuideType running = Msg::None;
+  std::vector<int> entryOf = std::vector<int>(Msg::Max + 1, -1);  // index into `list`
+  std::vector<bool> finished = std::vector<bool>(Msg::Max + 1, false);
 
   nlohmann::json& Entry(Msg::GuideType type) {
-    for (nlohmann::json& g : list)
-      if (g["guide"] == Msg::GuideType_Name(type)) return g;
-    list.push_back({{"guide", Msg::GuideType_Name(type)}});
-    return list.back();
+    int& index = entryOf[static_cast<size_t>(type)];
+    if (index < 0) {
+      index = static_cast<int>(list.size());
+      list.push_back({{"guide", Msg::GuideType_Name(type)}});
+    }
+    return list[static_cast<size_t>(index)];
   }
 
   void Check(double now) {
@@ -86,7 +91,8 @@ struct GuideTimes {
     }
     for (int type = Msg::NewBie; type < Msg::Max; ++type) {
       const auto t = static_cast<Msg::GuideType>(type);
-      if (!guide.IsFinishGuide(t)) continue;
+      if (finished[static_cast<size_t>(type)] || !guide.IsFinishGuide(t)) continue;
+      finished[static_cast<size_t>(type)] = true;
       nlohmann::json& g = Entry(t);
       if (!g.contains("finish")) g["finish"] = g.contains("start") ? now : 0.0;
     }

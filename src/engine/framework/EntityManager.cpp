@@ -50,22 +50,50 @@ EntityGroup* EntityManager::GetEntityGroup(const std::string& name) const {
 
 // ---- show -----------------------------------------------------------------------------------
 
-void EntityManager::QueueShow(PendingShow request) {
-  request.requestedAt = Time::realtimeSinceStartup();
-  if (m_entities.count(request.entityId)) {
-    FireFailure(request, "entity id " + std::to_string(request.entityId) + " is already shown");
+void EntityManager::QueueShow(int entityId, const std::string& assetName,
+                              const std::string& groupName, int priority, std::any userData,
+                              const std::type_info* logicType, AttachFn attach) {
+  const float requestedAt = Time::realtimeSinceStartup();
+  const char* refusal = m_entities.count(entityId)     ? "is already shown"
+                        : m_loadingIds.count(entityId) ? "is already loading"
+                                                       : nullptr;
+  if (refusal || !HasEntityGroup(groupName)) {
+    const PendingShow request{entityId,  assetName, groupName,  priority, std::move(userData),
+                              logicType, attach,    requestedAt};
+    FireFailure(request, refusal ? "entity id " + std::to_string(entityId) + " " + refusal
+                                 : "entity group '" + groupName + "' does not exist");
     return;
   }
-  if (m_loadingIds.count(request.entityId)) {
-    FireFailure(request, "entity id " + std::to_string(request.entityId) + " is already loading");
-    return;
+  m_loadingIds.insert(entityId);
+  PendingShow& slot = TakePendingSlot();
+  slot.entityId = entityId;
+  slot.assetName.assign(assetName);
+  slot.groupName.assign(groupName);
+  slot.priority = priority;
+  slot.userData = std::move(userData);
+  slot.logicType = logicType;
+  slot.attach = attach;
+  slot.requestedAt = requestedAt;
+  slot.cancelled = false;
+}
+
+EntityManager::PendingShow& EntityManager::TakePendingSlot() {
+  if (m_pendingCount == m_pending.size())
+    m_pending.push_back(PendingShow{0, {}, {}, 0, {}, nullptr, nullptr, 0.0f});
+  return m_pending[m_pendingCount++];
+}
+
+// Stable, highest priority first. A frame's shows are few: moving each into place allocates
+// nothing, where std::stable_sort takes a buffer.
+void EntityManager::SortByPriority(std::vector<PendingShow>& shows, size_t count) {
+  for (size_t i = 1; i < count; ++i) {
+    size_t j = i;
+    while (j > 0 && shows[j - 1].priority < shows[i].priority) --j;
+    if (j != i)
+      std::rotate(shows.begin() + static_cast<std::ptrdiff_t>(j),
+                  shows.begin() + static_cast<std::ptrdiff_t>(i),
+                  shows.begin() + static_cast<std::ptrdiff_t>(i) + 1);
   }
-  if (!HasEntityGroup(request.groupName)) {
-    FireFailure(request, "entity group '" + request.groupName + "' does not exist");
-    return;
-  }
-  m_loadingIds.insert(request.entityId);
-  m_pending.push_back(std::move(request));
 }
 
 void EntityManager::CompleteShow(PendingShow& request) {
@@ -132,9 +160,10 @@ void EntityManager::FireFailure(const PendingShow& request, const std::string& e
 
 void EntityManager::HideEntity(int entityId, std::any userData) {
   if (m_loadingIds.erase(entityId)) {
-    for (auto* list : {&m_pending, &m_processing})
-      for (PendingShow& p : *list)
-        if (p.entityId == entityId && !p.cancelled) p.cancelled = true;
+    for (auto [list, count] :
+         {std::pair{&m_pending, m_pendingCount}, std::pair{&m_processing, m_processingCount}})
+      for (size_t i = 0; i < count; ++i)
+        if (PendingShow& p = (*list)[i]; p.entityId == entityId && !p.cancelled) p.cancelled = true;
     return;
   }
   auto it = m_entities.find(entityId);
@@ -286,15 +315,16 @@ void EntityManager::GetAllLoadedEntities(std::vector<EntityLogic*>& out) const {
 void EntityManager::Update(float elapseSeconds, float realElapseSeconds) {
   m_realTime += realElapseSeconds;
 
-  if (!m_pending.empty()) {
+  if (m_pendingCount > 0) {
     // Shows requested from inside these completions wait for the next frame.
     m_processing.swap(m_pending);
-    std::stable_sort(
-        m_processing.begin(), m_processing.end(),
-        [](const PendingShow& a, const PendingShow& b) { return a.priority > b.priority; });
-    for (size_t i = 0; i < m_processing.size(); ++i)
+    std::swap(m_processingCount, m_pendingCount);
+    SortByPriority(m_processing, m_processingCount);
+    for (size_t i = 0; i < m_processingCount; ++i)
       if (!m_processing[i].cancelled) CompleteShow(m_processing[i]);
-    m_processing.clear();
+    // The slots stay for later shows; what they carried for the entity is let go now.
+    for (size_t i = 0; i < m_processingCount; ++i) m_processing[i].userData.reset();
+    m_processingCount = 0;
   }
 
   ++m_updating;
@@ -311,7 +341,9 @@ void EntityManager::Update(float elapseSeconds, float realElapseSeconds) {
 
 void EntityManager::Shutdown() {
   m_pending.clear();
+  m_pendingCount = 0;
   m_processing.clear();
+  m_processingCount = 0;
   m_loadingIds.clear();
   while (!m_shown.empty()) {
     EntityLogic* last = m_shown.back();

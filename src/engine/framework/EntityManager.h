@@ -2,6 +2,7 @@
 
 #include <any>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -104,7 +105,12 @@ class EntityManager {
     return object.AddComponent<TLogic>();
   }
 
-  void QueueShow(PendingShow request);
+  void QueueShow(int entityId, const std::string& assetName, const std::string& groupName,
+                 int priority, std::any userData, const std::type_info* logicType, AttachFn attach);
+  // The next free slot of m_pending: slots are kept from frame to frame, so that the names
+  // copied into them reuse their storage.
+  PendingShow& TakePendingSlot();
+  static void SortByPriority(std::vector<PendingShow>& shows, size_t count);
   void CompleteShow(PendingShow& request);
   void HideLogic(EntityLogic* logic, bool isShutdown, const std::any& userData);
   void Detach(EntityLogic* child, const std::any& userData);
@@ -116,11 +122,17 @@ class EntityManager {
   const ComponentRegistry& m_registry;
   GameObject* m_instancesRoot = nullptr;
   std::vector<std::unique_ptr<EntityGroup>> m_groups;
-  std::unordered_map<int, EntityLogic*> m_entities;
+  // The id tables' nodes come from a pool of their own: a show after a hide reuses the node
+  // the hide gave back instead of allocating one.
+  std::pmr::unsynchronized_pool_resource m_idNodes;
+  std::pmr::unordered_map<int, EntityLogic*> m_entities{&m_idNodes};
   std::vector<EntityLogic*> m_shown;  // show order; null holes while updating
+  // Shows waiting for the next update: the first m_pendingCount slots (see TakePendingSlot).
   std::vector<PendingShow> m_pending;
+  size_t m_pendingCount = 0;
   std::vector<PendingShow> m_processing;
-  std::unordered_set<int> m_loadingIds;
+  size_t m_processingCount = 0;
+  std::pmr::unordered_set<int> m_loadingIds{&m_idNodes};
   PrefabCache m_prefabs;
   float m_realTime = 0.0f;
   int m_updating = 0;
@@ -132,8 +144,8 @@ void EntityManager::ShowEntity(int entityId, const std::string& entityAssetName,
                                const std::string& entityGroupName, int priority,
                                std::any userData) {
   static_assert(std::is_base_of_v<EntityLogic, TLogic>, "entity logics derive from EntityLogic");
-  QueueShow(PendingShow{entityId, entityAssetName, entityGroupName, priority, std::move(userData),
-                        &typeid(TLogic), &AttachLogic<TLogic>, 0.0f});
+  QueueShow(entityId, entityAssetName, entityGroupName, priority, std::move(userData),
+            &typeid(TLogic), &AttachLogic<TLogic>);
 }
 
 }  // namespace engine

@@ -8,7 +8,9 @@
 namespace engine {
 
 EventPool::EventPool() = default;
-EventPool::~EventPool() { Shutdown(); }
+EventPool::~EventPool() {
+  Shutdown();
+}
 
 EventPool::HandlerId EventPool::Subscribe(int id, Handler handler) {
   return SubscribeKeyed(id, Key{}, std::move(handler));
@@ -73,11 +75,13 @@ void EventPool::FireNow(void* sender, GameEventArgs* e) {
 }
 
 void EventPool::Update() {
-  while (!m_queue.empty()) {
-    Queued q = m_queue.front();
-    m_queue.pop_front();
+  // Events fired during delivery join the end and are delivered in this update too.
+  while (m_queueHead < m_queue.size()) {
+    const Queued q = m_queue[m_queueHead++];
     Deliver(q.sender, q.e);
   }
+  m_queue.clear();
+  m_queueHead = 0;
 }
 
 void EventPool::Deliver(void* sender, GameEventArgs* e) {
@@ -112,8 +116,9 @@ void EventPool::Compact(std::vector<std::unique_ptr<Entry>>& list) {
 }
 
 void EventPool::Shutdown() {
-  for (const Queued& q : m_queue) ReferencePool::Release(q.e);
+  for (size_t i = m_queueHead; i < m_queue.size(); ++i) ReferencePool::Release(m_queue[i].e);
   m_queue.clear();
+  m_queueHead = 0;
   m_handlers.clear();
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -43,7 +42,7 @@ class EventPool {
   bool Check(int id, HandlerId handler) const;
   size_t Count(int id) const;
   // Queued events not yet delivered.
-  size_t QueuedCount() const { return m_queue.size(); }
+  size_t QueuedCount() const { return m_queue.size() - m_queueHead; }
 
   void Fire(void* sender, GameEventArgs* e);
   void FireNow(void* sender, GameEventArgs* e);
@@ -83,7 +82,10 @@ class EventPool {
   };
   // Entries are boxed so that a handler stays put while others subscribe during its call.
   std::unordered_map<int, std::vector<std::unique_ptr<Entry>>> m_handlers;
-  std::deque<Queued> m_queue;
+  // Queued events from m_queueHead on. A vector emptied once all are delivered keeps its room,
+  // so queueing allocates nothing in steady play (a deque takes and frees blocks as it goes).
+  std::vector<Queued> m_queue;
+  size_t m_queueHead = 0;
   HandlerId m_nextId = 1;
   int m_dispatchDepth = 0;
   bool m_needsCompact = false;

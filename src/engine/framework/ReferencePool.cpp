@@ -47,15 +47,25 @@ std::vector<ReferencePoolInfo> ReferencePool::GetAllInfos() {
   return out;
 }
 
+// Only whole batches can be given back: a batch with an object in use stays.
 void ReferencePool::ClearUnused() {
   for (auto& [type, pool] : Pools()) {
-    for (IReference* p : pool.free) {
-      auto it = std::find_if(pool.owned.begin(), pool.owned.end(),
-                             [p](const auto& u) { return u.get() == p; });
-      if (it != pool.owned.end()) pool.owned.erase(it);
+    auto parked = [](Batch& batch) {
+      for (size_t i = 0; i < batch.Size(); ++i)
+        if (!batch.At(i)->m_parked) return false;
+      return true;
+    };
+    for (auto it = pool.owned.begin(); it != pool.owned.end();) {
+      Batch& batch = **it;
+      if (!parked(batch)) {
+        ++it;
+        continue;
+      }
+      for (size_t i = 0; i < batch.Size(); ++i) std::erase(pool.free, batch.At(i));
+      pool.ownedCount -= batch.Size();
+      it = pool.owned.erase(it);
     }
-    pool.free.clear();
-    pool.info.unusedCount = 0;
+    pool.info.unusedCount = pool.free.size();
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -41,17 +42,12 @@ class ReferencePool {
     static Pool& pool = PoolFor(typeid(T));
     ++pool.info.acquireCount;
     ++pool.info.usingCount;
-    if (!pool.free.empty()) {
-      IReference* p = pool.free.back();
-      pool.free.pop_back();
-      pool.info.unusedCount = pool.free.size();
-      p->m_parked = false;
-      return static_cast<T*>(p);
-    }
-    ++pool.info.addCount;
-    pool.owned.push_back(std::make_unique<T>());
-    pool.owned.back()->m_pool = &pool;
-    return static_cast<T*>(pool.owned.back().get());
+    if (pool.free.empty()) Grow<T>(pool);
+    IReference* p = pool.free.back();
+    pool.free.pop_back();
+    pool.info.unusedCount = pool.free.size();
+    p->m_parked = false;
+    return static_cast<T*>(p);
   }
 
   // Clears the object and parks it for reuse. Releasing null is a no-op; releasing an object
@@ -68,11 +64,47 @@ class ReferencePool {
   static void ClearUnused();
 
  private:
+  // Objects are made in batches, each batch one array: a pool that has reached its peak use
+  // allocates nothing more, and one that is still growing allocates once per batch.
+  struct Batch {
+    virtual ~Batch() = default;
+    virtual size_t Size() const = 0;
+    virtual IReference* At(size_t i) = 0;
+  };
+  template <typename T>
+  struct TypedBatch final : Batch {
+    explicit TypedBatch(size_t n) : items(std::make_unique<T[]>(n)), count(n) {}
+    size_t Size() const override { return count; }
+    IReference* At(size_t i) override { return &items[i]; }
+    std::unique_ptr<T[]> items;
+    size_t count;
+  };
   struct Pool {
     ReferencePoolInfo info;
-    std::vector<std::unique_ptr<IReference>> owned;
+    std::vector<std::unique_ptr<Batch>> owned;
+    size_t ownedCount = 0;
     std::vector<IReference*> free;
   };
+  static constexpr size_t kFirstBatch = 16;
+
+  // Adds a batch as large as half of what the pool holds (at least kFirstBatch), parked, and
+  // room in the free list for every object, so that releasing never reallocates it.
+  template <typename T>
+  static void Grow(Pool& pool) {
+    const size_t n = std::max(kFirstBatch, pool.ownedCount / 2);
+    auto batch = std::make_unique<TypedBatch<T>>(n);
+    pool.ownedCount += n;
+    pool.free.reserve(pool.ownedCount);
+    for (size_t i = n; i-- > 0;) {
+      IReference* p = batch->At(i);
+      p->m_pool = &pool;
+      p->m_parked = true;
+      pool.free.push_back(p);
+    }
+    pool.owned.push_back(std::move(batch));
+    pool.info.addCount += n;
+    pool.info.unusedCount = pool.free.size();
+  }
   static Pool& PoolFor(std::type_index type);
   static std::unordered_map<std::type_index, Pool>& Pools();
 };

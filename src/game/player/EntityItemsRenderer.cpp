@@ -11,7 +11,7 @@ namespace game {
 namespace {
 
 // Room for a typical holder's items, so steady play never grows the lists.
-constexpr size_t kReservedItemsPerType = 64;
+constexpr size_t kReservedItemsPerType = 128;
 // Pop-in growth of an item that starts small, in scale units per second.
 constexpr float kGrowthPerSecond = 3.0f;
 // A start scale below this makes an item grow into view.

@@ -17,6 +17,7 @@
 #include "engine/scene/ObjectRef.h"
 #include "engine/scene/Scene.h"
 #include "support/TempDir.h"
+#include "support/alloc/AllocationCounter.h"
 
 namespace {
 
@@ -403,3 +404,40 @@ TEST_F(EntityManagerTest, ShutdownHidesEverythingAsShutdown) {
 }
 
 }  // namespace
+
+// Shows queued in one frame complete highest priority first, and in the order asked among
+// equal priorities.
+TEST_F(EntityManagerTest, QueuedShowsCompleteByPriorityThenInOrder) {
+  const int priorities[] = {0, 5, 0, 9, 5, -2, 9};
+  for (int i = 0; i < 7; ++i)
+    entities.ShowEntity<TestLogic>(i + 1, kEmpty, "Map", priorities[i], std::any(i + 1));
+  Frame();
+  std::vector<int> order;
+  for (const Shown& s : shown) order.push_back(s.id);
+  EXPECT_THAT(order, ElementsAre(4, 7, 2, 5, 1, 3, 6));
+}
+
+// Showing and hiding pooled entities again and again (the coffee cups of a machine) allocates
+// nothing once the first round has made the instances, the id tables' nodes and the queues
+// (the success events included). The logic records nothing, so what is counted is the manager's.
+TEST_F(EntityManagerTest, ShowingAndHidingPooledEntitiesAllocatesNothingInSteadyState) {
+  const std::string asset = kCup;  // longer than a short string holds in place
+  const std::string group = "Map";
+  shown.reserve(4096);
+  int nextId = 1;
+  auto round = [&] {
+    const int first = nextId;
+    for (int i = 0; i < 8; ++i)
+      entities.ShowEntity<OtherLogic>(nextId++, asset, group, i % 3, std::any(i));
+    Frame();
+    for (int id = first; id < nextId; ++id) entities.HideEntity(id);
+    Frame();
+  };
+  for (int i = 0; i < 3; ++i) round();
+  ASSERT_EQ(shown.size(), 24u);
+  AllocationCounter::Start();
+  for (int i = 0; i < 20; ++i) round();
+  EXPECT_EQ(AllocationCounter::Stop(), 0);
+  EXPECT_EQ(shown.size(), 24u + 160u);
+  EXPECT_EQ(entities.GetEntityGroup("Map")->ParkedInstanceCount(), 8);
+}

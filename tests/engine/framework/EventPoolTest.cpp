@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/alloc/AllocationCounter.h"
+
 using engine::EventPool;
 using engine::GameEvent;
 using engine::GameEventArgs;
@@ -97,7 +99,8 @@ TEST(EventPool, UnsubscribeDuringDeliveryIsSafe) {
                           [&](void*, const GameEventArgs&) { calls.push_back("second"); });
   pool.Subscribe(PingEvent::EventId, [&](void*, const GameEventArgs&) {
     calls.push_back("third");
-    pool.Subscribe(PingEvent::EventId, [&](void*, const GameEventArgs&) { calls.push_back("late"); });
+    pool.Subscribe(PingEvent::EventId,
+                   [&](void*, const GameEventArgs&) { calls.push_back("late"); });
   });
   pool.FireNow(nullptr, Ping(0));
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "third"}));
@@ -138,4 +141,29 @@ TEST(EventPool, ShutdownReturnsQueuedEventsToThePool) {
     pool.Fire(nullptr, Ping(2));
   }
   EXPECT_EQ(ReferencePool::GetInfo<PingEvent>().usingCount, before);
+}
+
+// A queue that has held a frame's events before takes the next frames' without allocating,
+// those a handler fires during delivery included (a deque would take and free blocks as its
+// front moves on).
+TEST(EventPool, QueueingAFramesEventsAllocatesNothingInSteadyState) {
+  EventPool pool;
+  int sum = 0;
+  int pongs = 0;
+  pool.Subscribe(PingEvent::EventId, [&](void*, const GameEventArgs& e) {
+    sum += static_cast<const PingEvent&>(e).value;
+    pool.Fire(nullptr, PongEvent::Create());
+  });
+  pool.Subscribe(PongEvent::EventId, [&](void*, const GameEventArgs&) { ++pongs; });
+  auto frame = [&] {
+    for (int i = 1; i <= 100; ++i) pool.Fire(nullptr, Ping(i));
+    pool.Update();
+  };
+  frame();
+  AllocationCounter::Start();
+  for (int i = 0; i < 50; ++i) frame();
+  EXPECT_EQ(AllocationCounter::Stop(), 0);
+  EXPECT_EQ(sum, 51 * 5050);
+  EXPECT_EQ(pongs, 51 * 100);
+  EXPECT_EQ(pool.QueuedCount(), 0u);
 }

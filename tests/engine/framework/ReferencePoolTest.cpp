@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "support/alloc/AllocationCounter.h"
+
 using engine::IReference;
 using engine::ReferencePool;
 
@@ -11,6 +16,10 @@ struct Record : IReference {
   void Clear() override { value = 0; }
 };
 struct Other : IReference {
+  void Clear() override {}
+};
+struct Growing : IReference {
+  double payload[4] = {};
   void Clear() override {}
 };
 }  // namespace
@@ -60,4 +69,33 @@ TEST(ReferencePool, DoubleReleaseAndForeignObjectsAreRefused) {
   EXPECT_NE(x, y);
   ReferencePool::Release(x);
   ReferencePool::Release(y);
+}
+
+// A pool grows in batches (one allocation each, ever larger), and one back at a use it has
+// reached before allocates nothing at all.
+TEST(ReferencePool, GrowsInBatchesAndAllocatesNothingBelowItsPeak) {
+  constexpr int kPeak = 1000;
+  std::vector<Growing*> held;
+  held.reserve(kPeak);
+  AllocationCounter::Start();
+  for (int i = 0; i < kPeak; ++i) held.push_back(ReferencePool::Acquire<Growing>());
+  const long growing = AllocationCounter::Stop();
+  EXPECT_GT(growing, 0);
+  EXPECT_LT(growing, kPeak / 10) << "objects made one at a time";
+  for (Growing* g : held) ReferencePool::Release(g);
+  held.clear();
+
+  AllocationCounter::Start();
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < kPeak; ++i) held.push_back(ReferencePool::Acquire<Growing>());
+    for (Growing* g : held) ReferencePool::Release(g);
+    held.clear();
+  }
+  EXPECT_EQ(AllocationCounter::Stop(), 0);
+  // Every object is handed out once at a time.
+  for (int i = 0; i < kPeak; ++i) held.push_back(ReferencePool::Acquire<Growing>());
+  std::vector<Growing*> sorted = held;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+  for (Growing* g : held) ReferencePool::Release(g);
 }

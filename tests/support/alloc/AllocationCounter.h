@@ -4,6 +4,8 @@
 // benchmarks that prove a steady state allocates nothing. The counting operator new / delete
 // replacements live in AllocationCounter.cpp and serve the whole executable; allocators of
 // libraries with hooks of their own (Detour's) report through Note().
+// Debug switch: STACKWORKS_ALLOC_BACKTRACE=N prints the call stacks of the first N allocations
+// counted, at Stop.
 class AllocationCounter {
  public:
   static void Start();

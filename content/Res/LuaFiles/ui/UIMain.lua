@@ -46,8 +46,11 @@ function onOpen()
   show(target)
 end
 
+-- Every frame: the player's data is looked up once and shared by the label and the buttons.
 function update()
-  local now = gold()
+  local player = PlayerDataMgr.Instance
+  local normal = player and player.NormalDataMgr
+  local now = normal and normal:GetGold() or 0
   if now ~= target then
     from = shown
     target = now
@@ -60,9 +63,8 @@ function update()
   elseif shown ~= target then
     show(target)
   end
-  local player = PlayerDataMgr.Instance
-  if player then
-    btnNoAds.gameObject:SetActive(not player.NormalDataMgr.IsNoAds)
-    joystickArea:SetActive(player.NormalDataMgr.IsShowJoyStick)
+  if normal then
+    btnNoAds.gameObject:SetActive(not normal.IsNoAds)
+    joystickArea:SetActive(normal.IsShowJoyStick)
   end
 end

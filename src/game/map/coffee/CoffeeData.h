@@ -21,6 +21,19 @@ class CoffeeData : public EntityData {
 
   using EntityData::EntityData;
 
+  // Makes a record no entity holds any more the record of a new cup, as if just made.
+  void Reuse(int entityId) {
+    m_Id = entityId;
+    m_Position = engine::Vector3(0.0f);
+    m_Rotation = engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
+    attachTransForm = nullptr;
+    attachEnd = false;
+    currFlyTime = 0.0f;
+    allFlytime = kFirstFlyTime;
+    startPos = engine::Vector3(0.0f);
+    OnCoffeeShow = nullptr;
+  }
+
   engine::ObjectRef<engine::Transform> attachTransForm;
   bool attachEnd = false;
   float currFlyTime = 0.0f;

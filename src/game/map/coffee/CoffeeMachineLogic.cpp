@@ -96,11 +96,10 @@ void CoffeeMachineLogic::Brew(float elapseSeconds) {
 
 void CoffeeMachineLogic::ShowCup() {
   CoffeeMachineData& d = *entityData;
-  const std::string asset = StaffScene::AreaAsset(
-      AreaId(), [](const ConfigPB::AreaInfo& a) { return a.coffeepath(); }, "coffee cup");
+  const std::string& asset = CupAsset();
   if (asset.empty() || !GameEntry::Services().entity) return;
   const int id = EntityExtension::GenerateSerialId();
-  auto cup = std::make_shared<CoffeeData>(id, asset);
+  std::shared_ptr<CoffeeData> cup = TakeCupRecord(id, asset);
   const engine::Vector3 start =
       d.createCoffeePosTs ? d.createCoffeePosTs->position() : transform()->position();
   cup->Position(start);
@@ -115,6 +114,27 @@ void CoffeeMachineLogic::ShowCup() {
   };
   std::shared_ptr<EntityData> base = cup;
   GameEntry::Entity().ShowEntity<CoffeeLogic>(id, asset, StaffScene::kGroup, 0, std::any(base));
+}
+
+const std::string& CoffeeMachineLogic::CupAsset() {
+  if (m_cupAssetArea != AreaId()) {
+    m_cupAsset = StaffScene::AreaAsset(
+        AreaId(), [](const ConfigPB::AreaInfo& a) { return a.coffeepath(); }, "coffee cup");
+    m_cupAssetArea = AreaId();
+  }
+  return m_cupAsset;
+}
+
+std::shared_ptr<CoffeeData> CoffeeMachineLogic::TakeCupRecord(int entityId,
+                                                              const std::string& asset) {
+  for (const std::shared_ptr<CoffeeData>& record : m_cupRecords) {
+    if (record.use_count() == 1 && record->AssetPath() == asset) {
+      record->Reuse(entityId);
+      return record;
+    }
+  }
+  m_cupRecords.push_back(std::make_shared<CoffeeData>(entityId, asset));
+  return m_cupRecords.back();
 }
 
 void CoffeeMachineLogic::OnCoffeeShow(CoffeeLogic* cup) {

@@ -2,10 +2,13 @@
 
 #include <any>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/framework/EventPool.h"
 #include "game/map/MapEntityLogicBase.h"
+#include "game/map/coffee/CoffeeData.h"
 #include "game/map/coffee/CoffeeMachineData.h"
 #include "game/player/IPlayerGetCoffeeStation.h"
 
@@ -46,10 +49,17 @@ class CoffeeMachineLogic : public MapEntityLogicBase, public IPlayerGetCoffeeSta
   void Brew(float elapseSeconds);
   void HandOut();
   void ShowCup();
+  const std::string& CupAsset();
+  std::shared_ptr<CoffeeData> TakeCupRecord(int entityId, const std::string& asset);
   void OnBuffUpgrade(void* sender, const engine::GameEventArgs& e);
   void Unsubscribe();
 
   engine::EventPool::HandlerId m_buffHandler = 0;
+  // The area's cup asset, looked up once per area.
+  std::string m_cupAsset;
+  int m_cupAssetArea = -1;
+  // Cup records made so far; one that no cup holds any more serves the next cup.
+  std::vector<std::shared_ptr<CoffeeData>> m_cupRecords;
 };
 
 }  // namespace game
