@@ -136,6 +136,28 @@ TEST_F(ItemRecordBindingsTest, ADroppedRecordIsDestroyedLikeAVanishedItem) {
   EXPECT_EQ(Drawn(ConfigPB::AdvItem).ItemCount(), drawn - 1);
 }
 
+TEST_F(ItemRecordBindingsTest, ARecordHeldAcrossAnAreaChangeIsDrawnInTheNewArea) {
+  Carry(ConfigPB::NorItem, 1);
+  Run("held = p:PopAreaItemRenderData(ItemType.NorItem)");
+  // The player moves on to area 1 with an empty stack, as an area change leaves it (this
+  // world's tables have no upgrades for area 1, so the character cannot walk there).
+  world.player().Stack().areaIndex = 1;
+  world.player().Data().CurrAreaIndex = 1;
+  world.RunFrames(2);
+  EXPECT_EQ(Drawn(ConfigPB::NorItem).ItemCount(), 1) << "the held item is still drawn";
+
+  Run("p:AddItemRenderData(held, 0)");
+  world.RunSeconds(3.0);
+  game::AreaItemRenderer& area1 = *renderers.GetRenderer(1, ConfigPB::NorItem);
+  EXPECT_EQ(Drawn(ConfigPB::NorItem).ItemCount(), 0);
+  EXPECT_EQ(area1.ItemCount(), 1);
+  const game::AreaItemRenderData* record =
+      world.player().Stack().GetItemRenderData(ConfigPB::NorItem).back();
+  const game::ItemPosRotInfo* drawn = area1.GetItemPosRotInfo(record->renderIndex);
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_FLOAT_EQ(drawn->pos.x, record->currPosRot.pos.x);
+}
+
 TEST_F(ItemRecordBindingsTest, WrongRecordsAreCleanErrorsAndLoseNothing) {
   Carry(ConfigPB::NorItem, 2);
   const struct {
