@@ -1,5 +1,7 @@
 // The map, the player and their events for scripts.
 #include <map>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "engine/script/LuaClass.h"
 #include "game/datatable/DTItemStack.h"
 #include "game/lua/GameLuaBindingsParts.h"
+#include "game/lua/ScriptItemRecord.h"
 #include "game/map/AreaUnlockBev.h"
 #include "game/map/EntityLogic.h"
 #include "game/map/EntityType.h"
@@ -22,7 +25,9 @@
 #include "game/map/MapEntityRoot.h"
 #include "game/map/MapUnLockUiBev.h"
 #include "game/map/areaUnlockDoor.h"
+#include "game/player/AreaItemRenderData.h"
 #include "game/player/AreaItemRenderer.h"
+#include "game/player/EntityItemsRenderer.h"
 #include "game/player/GameCommonEvent.h"
 #include "game/player/GamePlayMgr.h"
 #include "game/player/IPlayerCoffeeCup.h"
@@ -228,6 +233,32 @@ void RegisterItemStack(engine::LuaBinding& binding) {
       });
 }
 
+namespace {
+
+// The player's top record of the type for a script, which owns it from then on (nil when none).
+std::unique_ptr<ScriptItemRecord> PopPlayerItem(PlayerEntityLogic& player, int itemType) {
+  if (itemType < 0 || itemType >= EntityItemsRenderer::kItemTypeCount)
+    throw std::out_of_range(std::to_string(itemType) + " is not an item type");
+  if (!player.entityItemsRenderer) return nullptr;
+  AreaItemRenderData* record =
+      player.PopAreaItemRenderData(static_cast<ConfigPB::ItemType>(itemType));
+  if (record == nullptr) return nullptr;
+  return std::make_unique<ScriptItemRecord>(record, player.Stack().areaIndex);
+}
+
+// Hands a script's record to the player; a refused call leaves the record with the script.
+void AddPlayerItem(PlayerEntityLogic& player, ScriptItemRecord* held,
+                   std::optional<int> moneyValue) {
+  if (held == nullptr) throw std::invalid_argument("an AreaItemRenderData expected, got nil");
+  if (!held->Held()) throw std::invalid_argument("this AreaItemRenderData was already handed over");
+  if (moneyValue.value_or(0) < 0) throw std::invalid_argument("the money value is negative");
+  if (!player.HasData() || !player.entityItemsRenderer)
+    throw std::logic_error("the player is not shown");
+  player.AddItemRenderData(held->TakeFor(player.Stack().areaIndex), moneyValue.value_or(0));
+}
+
+}  // namespace
+
 void RegisterPlayer(engine::LuaBinding& binding) {
   RegisterItemStack(binding);
   using engine::Animator;
@@ -263,6 +294,7 @@ void RegisterPlayer(engine::LuaBinding& binding) {
           [](PlayerEntityData& d, const ConfigPB::ItemStack* row) {
             d.ItemStackCfg = TableItemStackRow(row);
           })
+      .ReadOnly("HeaderItemCount", [](PlayerEntityData& d) { return d.HeaderItemCount; })
       .Property("CurrRowSpaceRemaining", &PlayerEntityData::CurrRowSpaceRemaining)
       .Property("CurrRowHeight", &PlayerEntityData::CurrRowHeight)
       .Property("CurrLength", &PlayerEntityData::CurrLength)
@@ -282,6 +314,14 @@ void RegisterPlayer(engine::LuaBinding& binding) {
       .Property("norItemFlySpeed", &PlayerEntityData::norItemFlySpeed)
       .Property("advItemFlySpeed", &PlayerEntityData::advItemFlySpeed)
       .Property("moneyItemFlySpeed", &PlayerEntityData::moneyItemFlySpeed);
+
+  AddProtoEnum(binding, "ItemType", ConfigPB::ItemType_descriptor());
+  // A record a script took off a stack, owned by the script until it hands it over.
+  LuaClass<ScriptItemRecord>(binding, "AreaItemRenderData")
+      .ReadOnly("itemType",
+                [](ScriptItemRecord& r) { return static_cast<int>(r.Record().itemType); })
+      .ReadOnly("renderIndex", [](ScriptItemRecord& r) { return r.Record().renderIndex; })
+      .ReadOnly("currPosRot", [](ScriptItemRecord& r) { return r.Record().currPosRot; });
 
   using Player = PlayerEntityLogic;
   LuaClass<Player>(binding, "PlayerEntityLogic")
@@ -304,6 +344,8 @@ void RegisterPlayer(engine::LuaBinding& binding) {
       .Method("CheckMax", &Player::CheckMax)
       .Method("GetItemRenderDataCount", &Player::GetItemRenderDataCount)
       .Method("AddOverflowMoney", &Player::AddOverflowMoney)
+      .Method("PopAreaItemRenderData", &PopPlayerItem)
+      .Method("AddItemRenderData", &AddPlayerItem)
       .Method("CheckAddCoffee", &Player::CheckAddCoffee)
       .Method("CheckGiveCoffee", &Player::CheckGiveCoffee)
       // A cup (the coffee machine's) and a maker staff member, as the scene objects they are.

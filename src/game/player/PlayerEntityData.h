@@ -42,6 +42,10 @@ class PlayerEntityData : public EntityData {
   // layout row it selects; rows of the loaded table.
   const ConfigPB::Buff* capacityBuffCfg = nullptr;
   const ConfigPB::ItemStack* ItemStackCfg = nullptr;
+  // Items carried on the stack above the character's head: every goods and advanced goods
+  // item on it, those still flying in included (money notes only pass through). Kept current
+  // by PlayerEntityLogic whenever it changes the stack, and once a frame after the stack moves.
+  int HeaderItemCount = 0;
   int CurrRowSpaceRemaining = 0;
   float CurrRowHeight = CurrRowHeight_default;
   float CurrLength = 0.0f;

@@ -269,6 +269,7 @@ void PlayerEntityLogic::OnUpdate(float elapseSeconds, float realElapseSeconds) {
   RefreshViewArea(m_data->Position().x);
   entityItemsRenderer->RefreshDirAndAngle(m_data->CurrDir, m_data->Rot);
   entityItemsRenderer->OnUpdate(elapseSeconds, realElapseSeconds);
+  RefreshHeaderItemCount();
 }
 
 void PlayerEntityLogic::FollowTransformFacing() {
@@ -308,6 +309,7 @@ void PlayerEntityLogic::ChangeArea(int area) {
   m_data->CurrAreaIndex = area;
   entityItemsRenderer->ClearItemTypeStackRenderData();
   entityItemsRenderer->areaIndex = area;
+  RefreshHeaderItemCount();
   ClearCoffee();
   RefreshBuffAttr();
   ResetItemFurrthestPos();
@@ -415,6 +417,7 @@ void PlayerEntityLogic::AddItemRenderData(AreaItemRenderData* record, int moneyV
   else
     AddGoods(*record, item);
   m_data->bCanResetItemFurrthestPosCd = false;
+  RefreshHeaderItemCount();
   RefreshCoffeeAndItemAttach();
 }
 
@@ -490,7 +493,15 @@ void PlayerEntityLogic::AddOverflowMoney(int value) {
 AreaItemRenderData* PlayerEntityLogic::PopAreaItemRenderData(ConfigPB::ItemType itemType) {
   if (!entityItemsRenderer || entityItemsRenderer->GetItemRenderCount(itemType) == 0)
     return nullptr;
-  return entityItemsRenderer->PopItemRenderData(itemType, true);
+  AreaItemRenderData* record = entityItemsRenderer->PopItemRenderData(itemType, true);
+  RefreshHeaderItemCount();
+  return record;
+}
+
+void PlayerEntityLogic::RefreshHeaderItemCount() {
+  if (!m_data) return;
+  m_data->HeaderItemCount =
+      GetItemRenderDataCount(ConfigPB::NorItem) + GetItemRenderDataCount(ConfigPB::AdvItem);
 }
 
 int PlayerEntityLogic::GetItemRenderDataCount(ConfigPB::ItemType itemType) const {

@@ -130,6 +130,7 @@ class PlayerEntityLogic : public EntityLogic {
   void AddGoods(AreaItemRenderData& record, const ConfigPB::Item& item);
   void AddMoney(AreaItemRenderData& record, int moneyValue);
   void PlayItemFeedback();
+  void RefreshHeaderItemCount();
   void SetAnimatorBool(const char* name, bool value);
   engine::Routine RepackRoutine();
   engine::Routine RemoveSplashRoutine();
