@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "WindowTestInput.h"
 #include "apps/window/WindowGame.h"
 #include "engine/app/Application.h"
 #include "engine/bt/Tree.h"
@@ -85,21 +86,15 @@ class GuideHandWindowTest : public ::testing::Test {
   }
 
   bool RunUntil(const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit; ++i) {
-      game->Frame(kDt);
-      if (done()) return true;
-    }
-    return false;
+    return windowtest::RunFramesUntil(*game, kDt, done, limit);
   }
   void RunFrames(int n) {
     for (int i = 0; i < n; ++i) game->Frame(kDt);
   }
 
   std::array<int, 3> PixelAt(const std::vector<uint8_t>& rgb, int x, int y) const {
-    const int w = game->window().drawableWidth();
-    const int h = game->window().drawableHeight();
-    const size_t at = (static_cast<size_t>(h - 1 - y) * w + x) * 3;
-    return {rgb[at], rgb[at + 1], rgb[at + 2]};
+    return windowtest::PixelAt(rgb, game->window().drawableWidth(), game->window().drawableHeight(),
+                               x, y);
   }
   int Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
                 const engine::Rect& r) const {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "WindowTestInput.h"
 #include "apps/window/WindowGame.h"
 #include "engine/app/Application.h"
 #include "engine/framework/DeviceDatabase.h"
@@ -133,11 +134,7 @@ class PlayWindowTest : public ::testing::Test {
 
   // Frames until `done` holds (checked after each frame); false after `limit` frames.
   bool RunUntil(const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit; ++i) {
-      game->Frame(kDt);
-      if (done()) return true;
-    }
-    return false;
+    return windowtest::RunFramesUntil(*game, kDt, done, limit);
   }
   void RunFrames(int n) {
     for (int i = 0; i < n; ++i) game->Frame(kDt);
@@ -146,22 +143,7 @@ class PlayWindowTest : public ::testing::Test {
   // Screen pixels (origin lower left) to the window's event coordinates (origin upper left;
   // the drawable is the window's size here).
   void PushMouse(Uint32 type, const Vector2& screen) {
-    SDL_Event e{};
-    e.type = type;
-    const int x = static_cast<int>(screen.x);
-    const int y = game->window().drawableHeight() - static_cast<int>(screen.y);
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.x = x;
-      e.motion.y = y;
-      e.motion.state = SDL_BUTTON_LMASK;
-    } else {
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = x;
-      e.button.y = y;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = 1;
-    }
-    SDL_PushEvent(&e);
+    windowtest::PushMouseEvent(type, screen, game->window().drawableHeight());
   }
   // A press and release a frame apart, as a finger taps.
   void Click(const Vector2& screen) {
@@ -170,14 +152,7 @@ class PlayWindowTest : public ::testing::Test {
     PushMouse(SDL_MOUSEBUTTONUP, screen);
     game->Frame(kDt);
   }
-  void PushKey(SDL_Scancode key, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = key;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(key);
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    SDL_PushEvent(&e);
-  }
+  void PushKey(SDL_Scancode key, bool down) { windowtest::PushKeyEvent(key, down); }
   void TapKey(SDL_Scancode key) {
     PushKey(key, true);
     PushKey(key, false);
@@ -186,10 +161,8 @@ class PlayWindowTest : public ::testing::Test {
 
   // RGB at screen pixel (x, y), origin lower left, of a ReadPixels frame.
   std::array<int, 3> PixelAt(const std::vector<uint8_t>& rgb, int x, int y) const {
-    const int w = game->window().drawableWidth();
-    const int h = game->window().drawableHeight();
-    const size_t at = (static_cast<size_t>(h - 1 - y) * w + x) * 3;
-    return {rgb[at], rgb[at + 1], rgb[at + 2]};
+    return windowtest::PixelAt(rgb, game->window().drawableWidth(), game->window().drawableHeight(),
+                               x, y);
   }
   // Pixels of a screen rectangle (clipped to the window) that differ between two frames.
   int Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,

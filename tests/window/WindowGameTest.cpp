@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "WindowTestInput.h"
 #include "apps/window/AdOverlay.h"
 #include "apps/window/GmPanel.h"
 #include "apps/window/PurchaseOverlay.h"
@@ -171,11 +172,7 @@ class WindowGameTest : public ::testing::Test {
 
   // Frames until `done` holds (checked after each frame); false after `limit` frames.
   bool RunUntil(const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit; ++i) {
-      game->Frame(kDt);
-      if (done()) return true;
-    }
-    return false;
+    return windowtest::RunFramesUntil(*game, kDt, done, limit);
   }
   void RunFrames(int n) {
     for (int i = 0; i < n; ++i) game->Frame(kDt);
@@ -183,10 +180,8 @@ class WindowGameTest : public ::testing::Test {
 
   // RGB of the pixel at screen pixel (x, y), origin lower left, in the last frame drawn.
   std::array<int, 3> PixelAt(const std::vector<uint8_t>& rgb, int x, int y) const {
-    const int w = game->window().drawableWidth();
-    const int h = game->window().drawableHeight();
-    const size_t at = (static_cast<size_t>(h - 1 - y) * w + x) * 3;
-    return {rgb[at], rgb[at + 1], rgb[at + 2]};
+    return windowtest::PixelAt(rgb, game->window().drawableWidth(), game->window().drawableHeight(),
+                               x, y);
   }
 
   // Pixels of a screen rectangle that differ between two frames.
@@ -216,33 +211,10 @@ class WindowGameTest : public ::testing::Test {
   }
 
   void PushMouse(Uint32 type, const Vector2& screen) {
-    // Window coordinates: origin upper left (the drawable is the window's size here).
-    SDL_Event e{};
-    e.type = type;
-    const int x = static_cast<int>(screen.x);
-    const int y = game->window().drawableHeight() - static_cast<int>(screen.y);
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.x = x;
-      e.motion.y = y;
-      e.motion.state = SDL_BUTTON_LMASK;
-    } else {
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = x;
-      e.button.y = y;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = 1;
-    }
-    SDL_PushEvent(&e);
+    windowtest::PushMouseEvent(type, screen, game->window().drawableHeight());
   }
 
-  void PushKey(SDL_Scancode key, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = key;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(key);
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    SDL_PushEvent(&e);
-  }
+  void PushKey(SDL_Scancode key, bool down) { windowtest::PushKeyEvent(key, down); }
 
   // Expected draws of a frame: one per visible item renderer that has its art, one per
   // material slot of every active mesh renderer with geometry.

@@ -1,10 +1,6 @@
 // Runs `stackworks sim` as a child process on fresh data directories and checks what a whole
 // headless game played by the autopilot leaves behind: the report and the stored save record.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sqlite3.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +15,7 @@
 #include "game/playerdata/Base64.h"
 #include "support/ChildProcess.h"
 #include "support/FileText.h"
+#include "support/HeadlessGameProcess.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -36,25 +33,6 @@ int RunCommand(const std::vector<std::string>& args, const std::vector<std::stri
 
 fs::path StackworksExe() {
   return fs::path(STACKWORKS_BINARY_DIR) / "src" / "apps" / "stackworks";
-}
-
-// A loopback port nothing listens on: the game's service requests fail at once, the same way
-// in every run (a service someone left running on the default port must not change a run).
-int ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  socklen_t len = sizeof(addr);
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    if (fd >= 0) close(fd);
-    return 9;  // discard port
-  }
-  const int port = ntohs(addr.sin_port);
-  close(fd);
-  return port;
 }
 
 // The stored save record: the "playerData" entry of the engine key-value store.
@@ -105,7 +83,8 @@ SimRun Simulate(const fs::path& data, const testsupport::TempDir& dir, int secon
                 const std::string& tag, bool quiet = true) {
   const fs::path report = dir / (tag + "-report.json");
   const fs::path log = dir / (tag + ".log");
-  const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/plimo/";
+  const std::string url =
+      "http://127.0.0.1:" + std::to_string(testsupport::ClosedLoopbackPort()) + "/plimo/";
   const std::string secs = std::to_string(seconds);
   std::vector<std::string> args{StackworksExe().string(), "sim", "--seconds", secs, "--seed", "1"};
   args.insert(args.end(), {"--report", report.string(), "--data-dir", data.string()});

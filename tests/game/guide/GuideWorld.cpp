@@ -1,10 +1,5 @@
 #include "GuideWorld.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <optional>
 #include <vector>
 
@@ -29,54 +24,26 @@
 #include "game/playerdata/PosUnlockDataMgr.h"
 #include "game/procedure/GameLauncher.h"
 #include "game/procedure/ProcedureTestGame.h"
+#include "support/HeadlessGameProcess.h"
 
 namespace guidetest {
-namespace {
-
-std::filesystem::path BuildContentRoot() {
-  return std::filesystem::path(STACKWORKS_BINARY_DIR) / "content";
-}
-
-// A loopback port nothing listens on, so every service request fails at once.
-int ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof(addr);
-  int port = 9;
-  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-    port = ntohs(addr.sin_port);
-  if (fd >= 0) close(fd);
-  return port;
-}
-
-void ResetProcessState() {
-  engine::Localization::Reset();
-  engine::Screen::Reset();
-  engine::DevicePerformance::SetOverride(std::nullopt);
-  engine::Log::SetEngineLogEnabled(true);
-  game::Globe::Reset();
-}
-
-}  // namespace
 
 GuideWorld::GuideWorld(const Msg::PlayerData& record, uint64_t seed) {
-  ResetProcessState();
+  testsupport::ResetGameProcessState();
   engine::ApplicationOptions options;
   options.dataDir = m_dir.path();
-  options.contentRoot = BuildContentRoot();
+  options.contentRoot = testsupport::BuildContentRoot();
   options.seed = seed;
   options.headless = true;
   options.consoleLog = false;
   m_app = std::make_unique<engine::Application>(options);
   m_app->Services().keyValues->SetString(game::PlayerDataMgr::kPlayerDataKey,
                                          game::Base64::Encode(record.SerializeAsString()));
-  const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/plimo/";
+  const std::string url =
+      "http://127.0.0.1:" + std::to_string(testsupport::ClosedLoopbackPort()) + "/plimo/";
   game::GameLaunchOptions launch;
   launch.clientConfig =
-      game::ClientConfig::Load(BuildContentRoot() / "config" / "client.json",
+      game::ClientConfig::Load(testsupport::BuildContentRoot() / "config" / "client.json",
                                [url](const char* name) -> std::optional<std::string> {
                                  const std::string variable = name;
                                  if (variable == game::ClientConfig::kServiceUrlEnv ||
@@ -100,7 +67,7 @@ GuideWorld::~GuideWorld() {
   m_app.reset();
   engine::Log::Shutdown();
   engine::Paths::Reset();
-  ResetProcessState();
+  testsupport::ResetGameProcessState();
 }
 
 bool GuideWorld::InGame() const {

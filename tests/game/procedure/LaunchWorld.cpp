@@ -10,22 +10,11 @@
 #include "engine/host/LocalAnalyticsSdk.h"
 #include "game/backend/Globe.h"
 #include "game/procedure/GameEntry.h"
+#include "support/HeadlessGameProcess.h"
 
 namespace proceduretest {
-namespace {
-
-void ResetProcessState() {
-  engine::Localization::Reset();
-  engine::Screen::Reset();
-  engine::DevicePerformance::SetOverride(std::nullopt);
-  engine::Log::SetEngineLogEnabled(true);
-  game::Globe::Reset();
-}
-
-}  // namespace
-
 std::filesystem::path BuildContentRoot() {
-  return std::filesystem::path(STACKWORKS_BINARY_DIR) / "content";
+  return testsupport::BuildContentRoot();
 }
 
 LaunchWorld::LaunchWorld(const std::filesystem::path& dataDir) {
@@ -35,7 +24,7 @@ LaunchWorld::LaunchWorld(const std::filesystem::path& dataDir) {
   } else {
     m_dataDir = dataDir;
   }
-  ResetProcessState();
+  testsupport::ResetGameProcessState();
   engine::ApplicationOptions options;
   options.dataDir = m_dataDir;
   options.contentRoot = BuildContentRoot();
@@ -49,7 +38,7 @@ LaunchWorld::~LaunchWorld() {
   m_app.reset();
   engine::Log::Shutdown();
   engine::Paths::Reset();
-  ResetProcessState();
+  testsupport::ResetGameProcessState();
 }
 
 void LaunchWorld::Frame(int count) {
