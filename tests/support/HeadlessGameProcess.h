@@ -7,11 +7,13 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "engine/core/DevicePerformance.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/framework/Localization.h"
+#include "game/backend/ClientConfig.h"
 #include "game/backend/Globe.h"
 
 // What the tests that run the whole game in their own process share. Header-only: the game's
@@ -37,6 +39,27 @@ inline int ClosedLoopbackPort() {
     port = ntohs(addr.sin_port);
   if (fd >= 0) close(fd);
   return port;
+}
+
+// The client configuration of `file` with both service addresses set to `url` (whatever the
+// process environment says).
+inline game::ClientConfig LoadClientConfigServedAt(const std::filesystem::path& file,
+                                                   const std::string& url) {
+  return game::ClientConfig::Load(file, [url](const char* name) -> std::optional<std::string> {
+    const std::string variable = name;
+    if (variable == game::ClientConfig::kServiceUrlEnv ||
+        variable == game::ClientConfig::kServiceUrl2Env)
+      return url;
+    return std::nullopt;
+  });
+}
+
+// The build's client configuration pointed at a loopback port nothing listens on, so every
+// service request fails at once.
+inline game::ClientConfig OfflineClientConfig() {
+  return LoadClientConfigServedAt(
+      BuildContentRoot() / "config" / "client.json",
+      "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "/plimo/");
 }
 
 // Process-wide state an earlier game in the same process may have left behind.

@@ -98,11 +98,8 @@ class GuideHandWindowTest : public ::testing::Test {
   }
   int Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
                 const engine::Rect& r) const {
-    int count = 0;
-    for (int y = static_cast<int>(r.min.y); y < static_cast<int>(r.max().y); ++y)
-      for (int x = static_cast<int>(r.min.x); x < static_cast<int>(r.max().x); ++x)
-        if (PixelAt(a, x, y) != PixelAt(b, x, y)) ++count;
-    return count;
+    return windowtest::DifferingPixels(a, b, game->window().drawableWidth(),
+                                       game->window().drawableHeight(), r);
   }
 
   testsupport::TempDir data{"stackworks-guide-hand"};

@@ -167,15 +167,8 @@ class PlayWindowTest : public ::testing::Test {
   // Pixels of a screen rectangle (clipped to the window) that differ between two frames.
   int Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
                 const engine::Rect& r) const {
-    const int w = game->window().drawableWidth();
-    const int h = game->window().drawableHeight();
-    int count = 0;
-    for (int y = std::max(0, static_cast<int>(r.min.y));
-         y < std::min(h, static_cast<int>(r.max().y)); ++y)
-      for (int x = std::max(0, static_cast<int>(r.min.x));
-           x < std::min(w, static_cast<int>(r.max().x)); ++x)
-        if (PixelAt(a, x, y) != PixelAt(b, x, y)) ++count;
-    return count;
+    return windowtest::DifferingPixels(a, b, game->window().drawableWidth(),
+                                       game->window().drawableHeight(), r);
   }
 
   testsupport::TempDir data{"stackworks-play"};

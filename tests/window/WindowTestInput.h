@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "apps/window/WindowGame.h"
 #include "engine/core/Math.h"
+#include "engine/ui/RectTransform.h"
 
 // What the window tests share: frames of the real window game, input as SDL events (the way the
 // desktop delivers it), and pixels of a frame read back.
@@ -60,6 +62,18 @@ inline void PushKeyEvent(SDL_Scancode key, bool down) {
 inline std::array<int, 3> PixelAt(const std::vector<uint8_t>& rgb, int w, int h, int x, int y) {
   const size_t at = (static_cast<size_t>(h - 1 - y) * w + x) * 3;
   return {rgb[at], rgb[at + 1], rgb[at + 2]};
+}
+
+// Pixels of a screen rectangle (clipped to the w x h frame) that differ between two frames.
+inline int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w,
+                           int h, const engine::Rect& r) {
+  int count = 0;
+  for (int y = std::max(0, static_cast<int>(r.min.y)); y < std::min(h, static_cast<int>(r.max().y));
+       ++y)
+    for (int x = std::max(0, static_cast<int>(r.min.x));
+         x < std::min(w, static_cast<int>(r.max().x)); ++x)
+      if (PixelAt(a, w, h, x, y) != PixelAt(b, w, h, x, y)) ++count;
+  return count;
 }
 
 }  // namespace windowtest

@@ -283,3 +283,19 @@ function UpgradePanel:free(track)
     if ok then self:upgrade(track) end
   end)
 end
+
+-- Makes a form script an upgrade panel: `env` is the script's environment (its _ENV), `buffs`
+-- the buff of each track in order (the groups track1, track2, ...); the form's user data is the
+-- area index. Gold buys the next level when the player has its price (the button is disabled
+-- otherwise); the free button gives the same level after a rewarded ad; the last level shows
+-- MAX. The panel refreshes every frame, so gold earned while it is open counts.
+function UpgradePanel.serve(env, buffs)
+  local panel
+  function env.init()
+    local tracks = {}
+    for i, buff in ipairs(buffs) do tracks[i] = { group = env["track" .. i], buff = buff } end
+    panel = UpgradePanel.new(env.self, tracks, env.btnClose)
+  end
+  function env.onOpen(area) panel:open(area) end
+  function env.update() panel:refresh() end
+end

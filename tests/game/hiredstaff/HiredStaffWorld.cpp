@@ -41,18 +41,8 @@ HiredStaffWorld::HiredStaffWorld(uint64_t seed) {
   // The staff's tests watch the forms and the character themselves: the first start's tutorial
   // would take the character and open its tips.
   testsupport::StoreTutorialDoneRecord(*m_app->Services().keyValues);
-  const std::string url =
-      "http://127.0.0.1:" + std::to_string(testsupport::ClosedLoopbackPort()) + "/plimo/";
   game::GameLaunchOptions launch;
-  launch.clientConfig =
-      game::ClientConfig::Load(testsupport::BuildContentRoot() / "config" / "client.json",
-                               [url](const char* name) -> std::optional<std::string> {
-                                 const std::string variable = name;
-                                 if (variable == game::ClientConfig::kServiceUrlEnv ||
-                                     variable == game::ClientConfig::kServiceUrl2Env)
-                                   return url;
-                                 return std::nullopt;
-                               });
+  launch.clientConfig = testsupport::OfflineClientConfig();
   m_launcher = std::make_unique<game::GameLauncher>(*m_app, std::move(launch));
   m_driver = std::make_unique<engine::HeadlessDriver>(*m_app, kDt);
   for (int frame = 0; frame < 2000 && !InGame() && m_launcher->StartupError().empty(); ++frame)

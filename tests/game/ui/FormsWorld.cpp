@@ -1,4 +1,5 @@
 #include "FormsWorld.h"
+#include "support/HeadlessGameProcess.h"
 #include "support/TutorialDone.h"
 
 #include <gtest/gtest.h>
@@ -57,13 +58,7 @@ FormsWorld::FormsWorld() {
   testsupport::StoreTutorialDoneRecord(*m_app->Services().keyValues);
   const std::string url = m_service->BaseUrl();
   game::GameLaunchOptions launch;
-  launch.clientConfig = game::ClientConfig::Load(
-      m_service->ConfigFile(), [url](const char* name) -> std::optional<std::string> {
-        if (std::string(name) == game::ClientConfig::kServiceUrlEnv ||
-            std::string(name) == game::ClientConfig::kServiceUrl2Env)
-          return url;
-        return std::nullopt;
-      });
+  launch.clientConfig = testsupport::LoadClientConfigServedAt(m_service->ConfigFile(), url);
   launch.systemLanguage = engine::Language::English;
   m_launcher = std::make_unique<game::GameLauncher>(*m_app, std::move(launch));
   m_driver = std::make_unique<engine::HeadlessDriver>(*m_app);

@@ -1,21 +1,7 @@
 -- Lead_Upgrades: upgrades of the manager office (user data: the area index): the player's collect speed and carry capacity and the makers' speed.
--- It decides: gold buys the next level when the player has its price (the button is
--- disabled otherwise); the free button gives the same level after a rewarded ad; the last
--- level shows MAX. The panel refreshes every frame, so gold earned while it is open counts.
-local panel
-
-function init()
-  panel = UpgradePanel.new(self, {
-    { group = track1, buff = BuffEffectType.BuffEffectLeadingCollect },
-    { group = track2, buff = BuffEffectType.BuffEffectLeadingCapacity },
-    { group = track3, buff = BuffEffectType.BuffEffectWorkersDispose },
-  }, btnClose)
-end
-
-function onOpen(area)
-  panel:open(area)
-end
-
-function update()
-  panel:refresh()
-end
+-- It decides what every upgrade panel does (UpgradePanel.serve in common.lua).
+UpgradePanel.serve(_ENV, {
+  BuffEffectType.BuffEffectLeadingCollect,
+  BuffEffectType.BuffEffectLeadingCapacity,
+  BuffEffectType.BuffEffectWorkersDispose,
+})
