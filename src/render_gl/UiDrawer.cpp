@@ -24,6 +24,9 @@
 namespace engine {
 namespace {
 
+// How much a button that cannot be pressed darkens its colour.
+constexpr float kDisabledShade = 0.6f;
+
 ImU32 ToImColor(const Color& c, float alpha) {
   return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a * alpha));
 }
@@ -173,7 +176,18 @@ void UiDrawer::DrawImage(const Image& image, float alpha) {
   Vector2 q[4];
   if (!Corners(*image.gameObject(), q)) return;
   ImDrawList& list = *m_t.list;
-  const ImU32 colour = ToImColor(image.color, alpha);
+  const Button* button = image.gameObject()->GetComponent<Button>();
+  const bool isButton = button != nullptr;
+  // A button that cannot be pressed (gold short, say) is drawn greyed and half see-through, so
+  // the player sees it before trying.
+  Color tint = image.color;
+  if (isButton && !button->IsInteractable()) {
+    tint.r *= kDisabledShade;
+    tint.g *= kDisabledShade;
+    tint.b *= kDisabledShade;
+    tint.a *= 0.5f;
+  }
+  const ImU32 colour = ToImColor(tint, alpha);
   const float fill = image.type == Image::Type::Filled ? image.fillAmount() : 1.0f;
   ++m_drawn;
   if (fill <= 0.0f) return;
@@ -204,7 +218,6 @@ void UiDrawer::DrawImage(const Image& image, float alpha) {
       q[2] = q[1] + (q[2] - q[1]) * fill;
     }
   }
-  const bool isButton = image.gameObject()->GetComponent<Button>() != nullptr;
   const bool axisAligned = q[0].y == q[1].y && q[0].x == q[3].x;
   if (axisAligned) {
     const ImVec2 min(std::min(q[0].x, q[2].x), std::min(q[0].y, q[2].y));

@@ -514,6 +514,28 @@ TEST_F(WindowGameTest, AClickOnAFormButtonPressesItAndOnlyIt) {
   }
 }
 
+// A button the player cannot press (gold short) reads as such: faded towards what lies behind
+// it, and drawn as before once it can be pressed again.
+TEST_F(WindowGameTest, AButtonThatCannotBePressedIsDrawnFaded) {
+  ASSERT_NE(OpenTestForm(), nullptr);
+  auto* button = InForm<engine::Button>("Button");
+  game->Frame(kDt);
+  const Vector2 at = InForm<engine::RectTransform>("Button")->screenRect().center();
+  const auto pixel = [this, &at] {
+    return PixelAt(game->window().ReadPixels(), static_cast<int>(at.x), static_cast<int>(at.y));
+  };
+  const std::array<int, 3> pressable = pixel();
+  button->interactable = false;
+  game->Frame(kDt);
+  const std::array<int, 3> faded = pixel();
+  button->interactable = true;
+  game->Frame(kDt);
+  int difference = 0;
+  for (int i = 0; i < 3; ++i) difference += std::abs(faded[i] - pressable[i]);
+  EXPECT_GT(difference, 60) << "the same colour whether it can be pressed or not";
+  EXPECT_EQ(pixel(), pressable) << "pressable again, drawn as before";
+}
+
 // --- Input moves the player ------------------------------------------------------------------
 
 TEST_F(WindowGameTest, ADragOnTheJoystickAreaWalksThePlayer) {
