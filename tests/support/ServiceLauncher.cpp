@@ -6,7 +6,12 @@
 
 #include <csignal>
 #include <fstream>
+// GCC's flow analysis under the sanitizers reports a false maybe-uninitialized inside
+// libstdc++'s regex executor; the warning sits in the header, so it is quieted there only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <sstream>
 #include <string_view>
 #include <thread>
