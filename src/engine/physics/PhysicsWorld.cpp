@@ -611,10 +611,12 @@ struct PhysicsWorld::Impl {
 
     // No sub-steps: one call, one step of dt.
     world.stepSimulation(dt, 0);
-    // Bounds as the step left the bodies, for the overlap queries.
-    world.updateAabbs();
+    // Bounds as the step left the bodies, for the overlap queries. Only bodies move in a step:
+    // static colliders and triggers sleep and refresh their bounds when they are moved.
     for (const BodySlot& b : bodies) {
-      if (b.alive) PlaceBodyTriggers(b);
+      if (!b.alive) continue;
+      world.updateSingleAabb(b.rigid.get());
+      PlaceBodyTriggers(b);
     }
     FindPairs();
     ++stepCount;
