@@ -2,7 +2,9 @@
 // drop and unlock volumes), a floor and walls, and 60 moving bodies: velocity-driven walkers
 // frozen in height and rotation like the player, and kinematic walkers moved by pose like
 // staff. Each iteration drives every body and runs one Step; the time per iteration is the time
-// per step, events included.
+// per step, events included. BM_PhysicsStepStandingInTriggers is the busy station: capsule
+// walkers on the floor, each standing inside a box volume and a static sphere volume (a staff
+// member's reach) and stepping to and fro, so that every pair stays from step to step.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -134,5 +136,67 @@ void BM_PhysicsStep(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PhysicsStep)->Arg(60)->Unit(benchmark::kMicrosecond);
+
+struct StationScene {
+  PhysicsWorld world;
+  std::vector<BodyHandle> walkers;
+  float time = 0.0f;
+
+  explicit StationScene(int count) {
+    world.CreateCollider(
+        StaticBox(Vector3(0.0f, -0.1f, 0.0f), Vector3(kHalfWidth, 0.1f, kHalfWidth), false));
+    for (int i = 0; i < count; ++i) {
+      const Vector3 at(-25.0f + 5.0f * static_cast<float>(i % 10), 0.0f,
+                       -25.0f + 5.0f * static_cast<float>(i / 10));
+      world.CreateCollider(
+          StaticBox(at + Vector3(0.0f, 0.5f, 0.0f), Vector3(0.6f, 0.5f, 0.6f), true));
+      ColliderDesc reach;
+      reach.shape = ColliderShape::Sphere;
+      reach.radius = 1.2f;
+      reach.isTrigger = true;
+      reach.pose.position = at + Vector3(1.0f, 0.0f, 0.0f);
+      world.CreateCollider(reach);
+      BodyDesc desc;
+      desc.useGravity = false;
+      desc.constraints = engine::kFreezePositionY | engine::kFreezeRotation;
+      desc.pose.position = at;
+      const BodyHandle body = world.CreateBody(desc);
+      ColliderDesc capsule;
+      capsule.shape = ColliderShape::Capsule;
+      capsule.radius = 0.35f;
+      capsule.height = 1.6f;
+      capsule.center = Vector3(0.0f, 0.8f, 0.0f);
+      capsule.body = body;
+      world.CreateCollider(capsule);
+      walkers.push_back(body);
+    }
+  }
+
+  void Drive() {
+    time += kDt;
+    for (size_t i = 0; i < walkers.size(); ++i) {
+      const float a = time * 2.0f + 0.5f * static_cast<float>(i);
+      world.SetLinearVelocity(walkers[i], Vector3(0.3f * std::cos(a), 0.0f, 0.3f * std::sin(a)));
+    }
+  }
+};
+
+void BM_PhysicsStepStandingInTriggers(benchmark::State& state) {
+  StationScene scene(static_cast<int>(state.range(0)));
+  for (int i = 0; i < 50; ++i) {
+    scene.Drive();
+    scene.world.Step(kDt);
+  }
+  int64_t triggerEvents = 0;
+  for (auto _ : state) {
+    scene.Drive();
+    scene.world.Step(kDt);
+    triggerEvents += static_cast<int64_t>(scene.world.TriggerEvents().size());
+  }
+  state.counters["trigger_events_per_step"] =
+      static_cast<double>(triggerEvents) / static_cast<double>(state.iterations());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PhysicsStepStandingInTriggers)->Arg(60)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -92,9 +92,14 @@ Application::Application(ApplicationOptions options) : m_options(std::move(optio
   p.http = std::make_unique<HttpClient>();
   p.host = std::make_unique<DesktopHost>(m_dataDir);
   p.analytics = std::make_unique<LocalAnalyticsSdk>(m_dataDir);
-  // Headless runs draw into the null backend, which keeps what a frame drew for tests.
+  // Headless runs draw into the null backend, which keeps the buffers and instanced draws for
+  // tests. Nothing reads its scene renderer draws, so it skips walking the renderers.
   if (m_options.makeRenderBackend) p.render = m_options.makeRenderBackend();
-  if (!p.render) p.render = std::make_unique<NullRenderBackend>();
+  if (!p.render) {
+    auto headless = std::make_unique<NullRenderBackend>();
+    headless->SetRecordRendererDraws(false);
+    p.render = std::move(headless);
+  }
   RegisterEngineComponents(ComponentRegistry::Default());
   p.physics = std::make_unique<PhysicsSystem>();
   p.nav = std::make_unique<NavSystem>();

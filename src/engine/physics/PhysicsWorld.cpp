@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/ContactTracker.h"
+#include "engine/physics/ConvexCore.h"
 
 namespace engine {
 
@@ -130,7 +132,8 @@ struct PhysicsWorld::Impl {
     void* userData = nullptr;
   };
 
-  // Collects the pairs of one contact test into the tracker.
+  // Collects the pairs of one general contact test into the tracker. Leaf pairs that the exact
+  // core distance covers were measured that way already (see TestObjects) and are skipped.
   struct PairResult : btCollisionWorld::ContactResultCallback {
     Impl& impl;
 
@@ -138,26 +141,22 @@ struct PhysicsWorld::Impl {
 
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
+      const btCollisionShape* s0 = w0->getCollisionShape();
+      const btCollisionShape* s1 = w1->getCollisionShape();
+      const auto core0 = ConvexCore::Of(*s0, w0->getWorldTransform());
+      const auto core1 = ConvexCore::Of(*s1, w1->getWorldTransform());
+      if (core0 && core1 && ConvexCore::Distance(*core0, *core1)) return 0;
       // Leaf shapes name their collider, also inside a body's compound shape.
-      const int i0 = w0->getCollisionShape()->getUserIndex();
-      const int i1 = w1->getCollisionShape()->getUserIndex();
-      if (i0 < 0 || i1 < 0 || i0 == i1) return 0;
-      auto c0 = static_cast<uint32_t>(i0);
-      auto c1 = static_cast<uint32_t>(i1);
-      const bool t0 = impl.colliders[c0].trigger;
-      const bool t1 = impl.colliders[c1].trigger;
-      const btScalar distance = point.getDistance();
-      if (t0 || t1) {
-        if (distance > 0) return 0;
-        // The trigger comes first; of two triggers, the lower slot.
-        if (!t0 || (t1 && c1 < c0)) std::swap(c0, c1);
-        impl.tracker.Add(c0, c1, ContactTracker::Kind::Trigger);
-      } else {
-        if (distance > kContactOffset) return 0;
-        impl.tracker.Add(std::min(c0, c1), std::max(c0, c1), ContactTracker::Kind::Collision);
-      }
+      impl.AddPair(s0->getUserIndex(), s1->getUserIndex(), point.getDistance());
       return 0;
     }
+  };
+
+  // One leaf shape of a collision object: a collider's own shape, or one child of a body's.
+  struct Leaf {
+    int collider = -1;
+    const btCollisionShape* shape = nullptr;
+    btTransform pose;
   };
 
   // Finds what one object of a body touches: walks the broadphase around it and tests each
@@ -183,7 +182,7 @@ struct PhysicsWorld::Impl {
 
     bool process(const btBroadphaseProxy* proxy) override {
       auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
-      if (other != query && CanPair(*other)) impl.world.contactPairTest(query, other, result);
+      if (other != query && CanPair(*other)) impl.TestObjects(query, other, result);
       return true;
     }
 
@@ -275,6 +274,8 @@ struct PhysicsWorld::Impl {
   ContactTracker tracker;
   std::vector<ContactTracker::PairEvent> pairEvents;
   std::vector<uint32_t> solidScratch;
+  std::vector<Leaf> leavesA;
+  std::vector<Leaf> leavesB;
   std::vector<TriggerEvent> triggerEvents;
   std::vector<CollisionEvent> collisionEvents;
   // Exit events of pairs ended between steps; they open the next step's lists.
@@ -520,6 +521,64 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  // A pair of colliders `distance` apart (negative: overlapping) found by a pair test.
+  void AddPair(int i0, int i1, btScalar distance) {
+    if (i0 < 0 || i1 < 0 || i0 == i1) return;
+    auto c0 = static_cast<uint32_t>(i0);
+    auto c1 = static_cast<uint32_t>(i1);
+    const bool t0 = colliders[c0].trigger;
+    const bool t1 = colliders[c1].trigger;
+    if (t0 || t1) {
+      if (distance > 0) return;
+      // The trigger comes first; of two triggers, the lower slot.
+      if (!t0 || (t1 && c1 < c0)) std::swap(c0, c1);
+      tracker.Add(c0, c1, ContactTracker::Kind::Trigger);
+    } else {
+      if (distance > kContactOffset) return;
+      tracker.Add(std::min(c0, c1), std::max(c0, c1), ContactTracker::Kind::Collision);
+    }
+  }
+
+  void LeavesOf(const btCollisionObject& object, std::vector<Leaf>& out) const {
+    out.clear();
+    const btCollisionShape* shape = object.getCollisionShape();
+    if (shape->isCompound() && object.getUserIndex2() == kObjectBody) {
+      const auto* compound = static_cast<const btCompoundShape*>(shape);
+      const BodySlot& body = bodies[static_cast<size_t>(object.getUserIndex())];
+      for (int k = 0; k < compound->getNumChildShapes(); ++k) {
+        out.push_back({static_cast<int>(body.compoundChildren[static_cast<size_t>(k)]),
+                       compound->getChildShape(k),
+                       object.getWorldTransform() * compound->getChildTransform(k)});
+      }
+      return;
+    }
+    out.push_back({shape->getUserIndex(), shape, object.getWorldTransform()});
+  }
+
+  // Measures every leaf pair of two objects by the distance of their cores; the general contact
+  // test runs only when a leaf pair is not covered (two boxes). Sphere, capsule and box pairs
+  // are what triggers and walkers are made of, and Bullet's convex test for them iterates (and
+  // runs a penetration solver whenever they overlap, as every trigger pair that stays does).
+  void TestObjects(btCollisionObject* a, btCollisionObject* b, PairResult& result) {
+    LeavesOf(*a, leavesA);
+    LeavesOf(*b, leavesB);
+    bool general = false;
+    for (const Leaf& la : leavesA) {
+      const auto coreA = ConvexCore::Of(*la.shape, la.pose);
+      for (const Leaf& lb : leavesB) {
+        const auto coreB = ConvexCore::Of(*lb.shape, lb.pose);
+        const auto distance =
+            coreA && coreB ? ConvexCore::Distance(*coreA, *coreB) : std::optional<btScalar>();
+        if (distance) {
+          AddPair(la.collider, lb.collider, *distance);
+        } else {
+          general = true;
+        }
+      }
+    }
+    if (general) world.contactPairTest(a, b, result);
+  }
+
   void FindPairs() {
     tracker.BeginStep();
     for (uint32_t bi = 0; bi < bodies.size(); ++bi) {
@@ -552,10 +611,12 @@ struct PhysicsWorld::Impl {
 
     // No sub-steps: one call, one step of dt.
     world.stepSimulation(dt, 0);
-    // Bounds as the step left the bodies, for the overlap queries.
-    world.updateAabbs();
+    // Bounds as the step left the bodies, for the overlap queries. Only bodies move in a step:
+    // static colliders and triggers sleep and refresh their bounds when they are moved.
     for (const BodySlot& b : bodies) {
-      if (b.alive) PlaceBodyTriggers(b);
+      if (!b.alive) continue;
+      world.updateSingleAabb(b.rigid.get());
+      PlaceBodyTriggers(b);
     }
     FindPairs();
     ++stepCount;

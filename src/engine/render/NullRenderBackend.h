@@ -11,6 +11,8 @@ namespace engine {
 // The headless backend: keeps what was last uploaded to every buffer and records the draw calls
 // of the current frame (cleared by BeginFrame), so that runs and tests can read what would have
 // been drawn. Buffer storage is made at creation; uploads and records reuse their memory.
+// Recording the scene renderers' draws walks every renderer each frame; a run that reads none
+// (the application's own headless backend) turns it off and the walk is skipped.
 class NullRenderBackend final : public RenderBackend {
  public:
   // One recorded instanced draw, with the arguments its args buffer held at the call.
@@ -41,7 +43,11 @@ class NullRenderBackend final : public RenderBackend {
   UploadStats Uploads(GraphicsBuffer buffer) const;
 
   const std::vector<InstancedDraw>& instancedDraws() const { return m_instanced; }
+  // Empty while renderer draws are not recorded.
   const std::vector<RendererDraw>& rendererDraws() const { return m_renderers; }
+  // On by default; takes effect from the next DrawRenderers.
+  void SetRecordRendererDraws(bool record) { m_recordRenderers = record; }
+  bool recordsRendererDraws() const { return m_recordRenderers; }
   const Camera* lastCamera() const { return m_camera; }
   bool frameOpen() const { return m_frameOpen; }
 
@@ -55,6 +61,7 @@ class NullRenderBackend final : public RenderBackend {
                                    const InstanceBuffers& buffers, GraphicsBuffer args,
                                    const Bounds& bounds) override;
   void OnBeginRenderers(const Camera* camera) override;
+  bool WantsRendererDraws() const override { return m_recordRenderers; }
   void OnDrawRenderer(const RendererDraw& draw) override;
   void OnEndFrame() override;
 
@@ -75,6 +82,7 @@ class NullRenderBackend final : public RenderBackend {
   std::vector<RendererDraw> m_renderers;
   const Camera* m_camera = nullptr;
   bool m_frameOpen = false;
+  bool m_recordRenderers = true;
 };
 
 }  // namespace engine

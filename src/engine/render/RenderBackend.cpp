@@ -208,6 +208,7 @@ bool RenderBackend::DrawMeshInstancedIndirect(const Mesh& mesh, int subMesh,
 
 void RenderBackend::DrawRenderers(const Camera* camera, const Scene* scene) {
   OnBeginRenderers(camera);
+  if (!WantsRendererDraws()) return;
   for (const MeshRenderer* r : MeshRenderer::activeRenderers()) {
     const Mesh* mesh = r->mesh();
     if (!mesh || mesh->subMeshCount() == 0) continue;

@@ -86,7 +86,8 @@ class RenderBackend {
                                  const InstanceBuffers& buffers, GraphicsBuffer args,
                                  const Bounds& bounds);
   // Every active mesh renderer with a mesh, of `scene` (or of all scenes when null), seen by
-  // `camera` (may be null headless). Slots without a material draw nothing.
+  // `camera` (may be null headless). Slots without a material draw nothing. A backend that
+  // keeps no renderer draws is told the camera and spared the walk.
   void DrawRenderers(const Camera* camera, const Scene* scene = nullptr);
   void EndFrame();
 
@@ -104,6 +105,8 @@ class RenderBackend {
                                            const InstanceBuffers& buffers, GraphicsBuffer args,
                                            const Bounds& bounds) = 0;
   virtual void OnBeginRenderers(const Camera* camera) = 0;
+  // False: DrawRenderers ends after OnBeginRenderers, with no OnDrawRenderer calls.
+  virtual bool WantsRendererDraws() const { return true; }
   virtual void OnDrawRenderer(const RendererDraw& draw) = 0;
   virtual void OnEndFrame() = 0;
 

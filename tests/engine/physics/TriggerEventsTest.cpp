@@ -117,6 +117,106 @@ TEST_P(PhysicsTriggerCorner, OverlapIsExactNotBoundingBoxes) {
 INSTANTIATE_TEST_SUITE_P(Passes, PhysicsTriggerCorner,
                          ::testing::Values(CornerPass{0.56f, false}, CornerPass{0.44f, true}));
 
+// Every shape a body can carry driven straight through every shape a trigger can have, along
+// the x axis through both centres: they overlap exactly while the centres are closer than the
+// two half widths along x. Pairs with a sphere or a capsule take the exact core distance, two
+// boxes the general convex test; both must give the same phases.
+struct CrossingCase {
+  std::string name;
+  ColliderDesc mover;  // on the body
+  ColliderDesc trigger;
+  float reach;  // half width of the mover plus that of the trigger, along x
+};
+
+ColliderDesc CapsuleDesc(float radius, float height) {
+  ColliderDesc d;
+  d.shape = ColliderShape::Capsule;
+  d.radius = radius;
+  d.height = height;
+  return d;
+}
+
+ColliderDesc Trigger(ColliderDesc d) {
+  d.isTrigger = true;
+  return d;
+}
+
+class PhysicsTriggerCrossing : public ::testing::TestWithParam<CrossingCase> {};
+
+TEST_P(PhysicsTriggerCrossing, PhasesFollowTheExactOverlap) {
+  const CrossingCase& c = GetParam();
+  PhysicsWorld world(Vector3(0.0f));
+  const ColliderHandle trigger = world.CreateCollider(c.trigger);
+  // Offset from the step grid so that no step ends exactly on touching.
+  const BodyHandle body = FloatingBody(world, Vector3(-3.01f, 0.0f, 0.0f));
+  ColliderDesc mover = c.mover;
+  mover.body = body;
+  const ColliderHandle other = world.CreateCollider(mover);
+  ASSERT_FALSE(trigger.IsNull());
+  ASSERT_FALSE(other.IsNull());
+  const int inside = ExpectPhasesFollowOverlap(
+      world, trigger, other, 160, [&] { world.SetLinearVelocity(body, Vector3(2.0f, 0.0f, 0.0f)); },
+      [&] { return std::abs(world.GetPose(body).position.x) < c.reach; });
+  EXPECT_NEAR(inside, 2.0f * c.reach / (2.0f * kDt), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PhysicsTriggerCrossing,
+    ::testing::Values(CrossingCase{"SphereThroughBox", SphereDesc(0.5f, {}),
+                                   BoxDesc(Vector3(0.0f), Vector3(1.0f, 0.5f, 0.7f), true), 1.5f},
+                      CrossingCase{"CapsuleThroughBox", CapsuleDesc(0.35f, 1.6f),
+                                   BoxDesc(Vector3(0.0f), Vector3(0.6f, 0.5f, 0.6f), true), 0.95f},
+                      CrossingCase{"CapsuleThroughSphere", CapsuleDesc(0.35f, 1.6f),
+                                   Trigger(SphereDesc(1.2f, {})), 1.55f},
+                      CrossingCase{"SphereThroughCapsule", SphereDesc(0.3f, {}),
+                                   Trigger(CapsuleDesc(0.5f, 3.0f)), 0.8f},
+                      CrossingCase{"BoxThroughSphere", BoxDesc(Vector3(0.0f), Vector3(0.4f), false),
+                                   Trigger(SphereDesc(1.0f, {})), 1.4f},
+                      CrossingCase{"BoxThroughBox", BoxDesc(Vector3(0.0f), Vector3(0.4f), false),
+                                   BoxDesc(Vector3(0.0f), Vector3(1.0f), true), 1.4f},
+                      CrossingCase{"TriggerSphereThroughTriggerBox", Trigger(SphereDesc(0.5f, {})),
+                                   BoxDesc(Vector3(0.0f), Vector3(1.0f), true), 1.5f}),
+    [](const auto& info) { return info.param.name; });
+
+// A body of a sphere and a box side by side: each of its colliders has its own pair with the
+// trigger, the sphere's measured exactly and the box's by the general test in the same query.
+TEST(PhysicsTriggers, EachColliderOfAMixedBodyEntersAndExitsOnItsOwn) {
+  PhysicsWorld world(Vector3(0.0f));
+  const ColliderHandle trigger = world.CreateCollider(BoxDesc(Vector3(0.0f), Vector3(1.0f), true));
+  const BodyHandle body = FloatingBody(world, Vector3(-4.01f, 0.0f, 0.0f));
+  ColliderDesc sphereDesc = SphereDesc(0.5f, body);
+  sphereDesc.pose.position = Vector3(1.0f, 0.0f, 0.0f);  // leading
+  const ColliderHandle sphere = world.CreateCollider(sphereDesc);
+  ColliderDesc boxDesc = BoxDesc(Vector3(-1.0f, 0.0f, 0.0f), Vector3(0.4f), false);  // trailing
+  boxDesc.body = body;
+  const ColliderHandle box = world.CreateCollider(boxDesc);
+
+  auto x = [&] { return world.GetPose(body).position.x; };
+  bool sphereWas = false;
+  bool boxWas = false;
+  int sphereSteps = 0;
+  int boxSteps = 0;
+  for (int i = 0; i < 200; ++i) {
+    world.SetLinearVelocity(body, Vector3(2.0f, 0.0f, 0.0f));
+    world.Step(kDt);
+    const bool sphereNow = std::abs(x() + 1.0f) < 1.5f;
+    const bool boxNow = std::abs(x() - 1.0f) < 1.4f;
+    const auto expected = [](bool was, bool now) {
+      if (now) return std::vector<ContactPhase>{was ? kStay : kEnter};
+      return was ? std::vector<ContactPhase>{kExit} : std::vector<ContactPhase>{};
+    };
+    EXPECT_EQ(PhasesOf(world, trigger, sphere), expected(sphereWas, sphereNow)) << "step " << i;
+    EXPECT_EQ(PhasesOf(world, trigger, box), expected(boxWas, boxNow)) << "step " << i;
+    sphereSteps += sphereNow ? 1 : 0;
+    boxSteps += boxNow ? 1 : 0;
+    sphereWas = sphereNow;
+    boxWas = boxNow;
+  }
+  EXPECT_GT(sphereSteps, 60);
+  EXPECT_GT(boxSteps, 60);
+  EXPECT_GT(x(), 3.0f);  // both went all the way through
+}
+
 // Ways of ending an overlap without moving anything.
 struct EndingCase {
   std::string name;

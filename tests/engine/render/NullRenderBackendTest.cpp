@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "support/alloc/AllocationCounter.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -10,6 +9,7 @@
 #include "engine/render/NullRenderBackend.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "support/alloc/AllocationCounter.h"
 
 namespace {
 
@@ -233,6 +233,34 @@ TEST_F(NullRenderBackendTest, DrawsActiveRenderersOneDrawPerMaterialSlot) {
   backend.BeginFrame();
   backend.DrawRenderers(nullptr, &scene);
   EXPECT_EQ(backend.rendererDraws().size(), 1u);
+}
+
+// A run that reads no renderer draws turns recording off: the camera is still told, no draw is
+// kept, instanced draws are recorded as before, and turning it back on records the next frame.
+TEST_F(NullRenderBackendTest, RendererDrawsAreKeptOnlyWhileRecording) {
+  Scene scene{"world"};
+  auto* house = scene.CreateGameObject("House")->AddComponent<MeshRenderer>();
+  house->SetMesh(&mesh);
+  house->SetSharedMaterial(&material);
+  auto* camera = scene.CreateGameObject("Camera")->AddComponent<engine::Camera>();
+  const InstanceBuffers buffers = backend.CreateInstanceBuffers(4);
+  const GraphicsBuffer args = backend.CreateArgsBuffer();
+  ASSERT_TRUE(backend.recordsRendererDraws());
+
+  backend.SetRecordRendererDraws(false);
+  backend.BeginFrame();
+  ASSERT_TRUE(backend.DrawMeshInstancedIndirect(mesh, 0, material, buffers, args, Bounds{}));
+  backend.DrawRenderers(camera, &scene);
+  backend.EndFrame();
+  EXPECT_EQ(backend.lastCamera(), camera);
+  EXPECT_TRUE(backend.rendererDraws().empty());
+  EXPECT_EQ(backend.instancedDraws().size(), 1u);
+
+  backend.SetRecordRendererDraws(true);
+  backend.BeginFrame();
+  backend.DrawRenderers(camera, &scene);
+  ASSERT_EQ(backend.rendererDraws().size(), 1u);
+  EXPECT_EQ(backend.rendererDraws()[0].renderer, house);
 }
 
 // The hot path of instanced items: refill the staging arrays, upload, write the arguments and
