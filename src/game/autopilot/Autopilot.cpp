@@ -23,7 +23,8 @@ void Autopilot::Update(float deltaTime) {
   if (play->GetPlayerEntityLogic()->InGuide) return;
   m_maxMakerStaff = std::max(m_maxMakerStaff, m_world.makerStaff);
   CountChanges();
-  OnScreen(m_screen.Update(deltaTime, m_goal.action == AutopilotGoal::Action::Upgrade, m_world.gold,
+  if (m_screen.ReadDue(deltaTime))
+    OnScreen(m_screen.Read(m_goal.action == AutopilotGoal::Action::Upgrade, m_world.gold,
                            AutopilotPlanner::UpgradePriceCap(m_world)));
   ApplyBlocks();
   for (AutopilotStation& s : m_world.stations)

@@ -61,10 +61,13 @@ bool AutopilotScreen::Press(const AutopilotScreenView& form, std::string_view na
   return true;
 }
 
-AutopilotScreen::UpgradeVisit AutopilotScreen::Update(float deltaTime, bool buy, int gold,
-                                                      int priceCap) {
-  if ((m_cooldown -= deltaTime) > 0.0f) return {};
+bool AutopilotScreen::ReadDue(float deltaTime) {
+  if ((m_cooldown -= deltaTime) > 0.0f) return false;
   m_cooldown = kReadSeconds;
+  return true;
+}
+
+AutopilotScreen::UpgradeVisit AutopilotScreen::Read(bool buy, int gold, int priceCap) {
   const engine::UIManager* ui = GameEntry::Services().ui;
   if (ui == nullptr) return {};
   m_view.Read(*ui);

@@ -34,10 +34,12 @@ class AutopilotScreen {
     int price = 0;
   };
 
-  // One frame. On an upgrade form the bot buys only when `buy` (it came to upgrade), else it
-  // closes it; `gold` is the gold the player has, `priceCap` the most one upgrade may cost.
-  // `visit.finished` is set on the frame an upgrade form was closed.
-  UpgradeVisit Update(float deltaTime, bool buy, int gold, int priceCap);
+  // One frame: whether the screen is read on it (every kReadSeconds).
+  bool ReadDue(float deltaTime);
+  // Reads the screen and presses. On an upgrade form the bot buys only when `buy` (it came to
+  // upgrade), else it closes it; `gold` is the gold the player has, `priceCap` the most one
+  // upgrade may cost. `visit.finished` is set on the frame an upgrade form was closed.
+  UpgradeVisit Read(bool buy, int gold, int priceCap);
   // The same on a screen already read; presses go to the pointer routing.
   UpgradeVisit OnScreen(const AutopilotScreenView& screen, bool buy, int gold, int priceCap);
 

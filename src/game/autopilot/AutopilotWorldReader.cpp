@@ -157,21 +157,24 @@ void AutopilotWorldReader::Reset(const MapEntityMgr* map, const MapEntityRoot* r
   m_stationLists.assign(areas * 2 * std::size(kStationTypes), {});
   m_upgradeLists.assign(areas * 2 * std::size(kUpgradeStationTypes), {});
   m_unlocks.clear();
+  m_unlockListSize = 0;
   m_arrowTop = nullptr;
   m_beats.clear();
   m_shape.clear();
 }
 
 // The cache of one registry list, resolved again when the list holds other logics than when
-// it was resolved (a logic gone since reads null in both).
+// it was resolved. The registry's lists only grow (a logic is filed once, when first shown, and
+// a logic gone since reads null in both), so the same length and the same last logic are the
+// same list.
 AutopilotWorldReader::ListCache& AutopilotWorldReader::Synced(
     std::vector<ListCache>& lists, size_t index,
     const std::vector<engine::ObjectRef<EntityLogic>>& list, bool upgrades,
     const MapEntityMgr& map) {
   ListCache& cache = lists[index];
-  bool same = cache.seen.size() == list.size();
-  for (size_t i = 0; same && i < list.size(); ++i) same = cache.seen[i].get() == list[i].get();
-  if (same) return cache;
+  if (cache.seen.size() == list.size() &&
+      (list.empty() || cache.seen.back().get() == list.back().get()))
+    return cache;
   cache.seen = list;
   cache.entries.resize(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
@@ -408,20 +411,24 @@ void AutopilotWorldReader::ReadUnlockPoints(const MapEntityMgr& map, AutopilotWo
   if (!root) return;
   const DTAreaPos* table = DTAreaPos::Instance();
   const PosUnlockDataMgr& unlock = map.PosUnlock();
-  if (m_unlocks.size() != root->arrMapUnLockUi.size())
-    m_unlocks.assign(root->arrMapUnLockUi.size(), {});
-  for (size_t i = 0; i < root->arrMapUnLockUi.size(); ++i) {
-    const MapUnLockUiBev* listed = root->arrMapUnLockUi[i].get();
-    if (!listed) continue;
-    // Only through the registry: a point it has deleted is gone for good. Targets are unique
-    // (the map's scene check), so the registry files a listed point as itself, and once it has
-    // been seen to, the point's own deleted flag is the registry's answer.
-    if (listed->IsDeleted()) continue;
-    UnlockEntry& entry = m_unlocks[i];
-    const MapUnLockUiBev* point = listed;
+  const std::vector<engine::ObjectRef<MapUnLockUiBev>>& listed = root->arrMapUnLockUi;
+  if (m_unlockListSize != listed.size()) {
+    m_unlockListSize = listed.size();
+    m_unlocks.resize(listed.size());
+    for (size_t i = 0; i < listed.size(); ++i) m_unlocks[i] = {.index = i};
+  }
+  // Only through the registry: a point it has deleted is gone for good, as is one destroyed.
+  // Targets are unique (the map's scene check), so the registry files a listed point as
+  // itself, and once it has been seen to, the point's own deleted flag is the registry's answer.
+  std::erase_if(m_unlocks, [&listed](const UnlockEntry& e) {
+    const MapUnLockUiBev* p = listed[e.index].get();
+    return !p || p->IsDeleted();
+  });
+  for (UnlockEntry& entry : m_unlocks) {
+    const MapUnLockUiBev* point = listed[entry.index].get();
     if (!entry.registered) {
-      point = map.GetUnLockUi(listed->targetPosId);
-      entry.registered = point == listed;
+      point = map.GetUnLockUi(point->targetPosId);
+      entry.registered = point == listed[entry.index].get();
     }
     if (!point || !point->gameObject()->activeInHierarchy()) continue;
     if (point->bIsADUnlock && !point->bHasCanPlayAd) continue;

@@ -58,9 +58,11 @@ class AutopilotWorldReader {
     std::vector<engine::ObjectRef<EntityLogic>> seen;
     std::vector<Entry> entries;
   };
-  // One listed unlock point: whether the registry was seen to file it as itself (then its own
-  // deleted flag is the registry's answer), and what its tip says it adds.
+  // One listed unlock point not gone yet (its index in the map root's list): whether the
+  // registry was seen to file it as itself (then its own deleted flag is the registry's
+  // answer), and what its tip says it adds.
   struct UnlockEntry {
+    size_t index = 0;
     bool registered = false;
     int tipPosId = -1;
     AutopilotStation::Gain gain = AutopilotStation::Gain::Support;
@@ -94,7 +96,8 @@ class AutopilotWorldReader {
   int m_areaCount = -1;
   std::vector<ListCache> m_stationLists;
   std::vector<ListCache> m_upgradeLists;
-  std::vector<UnlockEntry> m_unlocks;
+  std::vector<UnlockEntry> m_unlocks;  // in list order
+  size_t m_unlockListSize = 0;
   engine::ObjectRef<const engine::GameObject> m_arrowTop;
   std::vector<engine::ObjectRef<GuideUiBeat>> m_beats;
   // Instance id and component count of m_arrowTop and every object under it, depth first.
