@@ -139,11 +139,14 @@ bool AutopilotWorldReader::Read(AutopilotWorld& world) {
   if (!player || !player->HasData() || !player->entityItemsRenderer || !map || !data) return false;
   const MapEntityRoot* root = MapEntityRoot::Instance();
   if (map != m_map || root != m_root.get() || map->AreaCount() != m_areaCount) Reset(map, root);
+  // The registry's lists are looked into only when they have changed.
+  const bool listsChanged = map->AreaEntityTypeLogicsVersion() != m_listsVersion;
+  m_listsVersion = map->AreaEntityTypeLogicsVersion();
   ReadPlayer(*player, data->NormalDataMgr().GetGold(), world);
-  ReadWorkstations(*map, world);
+  ReadWorkstations(*map, listsChanged, world);
   ReadUnlockPoints(*map, world);
   ReadAreaPoints(data->PosUnlockDataMgr(), world);
-  ReadUpgradePoints(*map, world);
+  ReadUpgradePoints(*map, listsChanged, world);
   ReadGuideArrows(world);
   return true;
 }
@@ -156,6 +159,11 @@ void AutopilotWorldReader::Reset(const MapEntityMgr* map, const MapEntityRoot* r
   const auto areas = static_cast<size_t>(std::max(0, m_areaCount));
   m_stationLists.assign(areas * 2 * std::size(kStationTypes), {});
   m_upgradeLists.assign(areas * 2 * std::size(kUpgradeStationTypes), {});
+  for (size_t i = 0; i < m_stationLists.size(); ++i)
+    m_stationLists[i].area = static_cast<int>(i / (2 * std::size(kStationTypes)));
+  for (size_t i = 0; i < m_upgradeLists.size(); ++i)
+    m_upgradeLists[i].area = static_cast<int>(i / (2 * std::size(kUpgradeStationTypes)));
+  m_listsVersion = kUnknownVersion;
   m_unlocks.clear();
   m_unlockListSize = 0;
   m_arrowTop = nullptr;
@@ -167,14 +175,13 @@ void AutopilotWorldReader::Reset(const MapEntityMgr* map, const MapEntityRoot* r
 // it was resolved. The registry's lists only grow (a logic is filed once, when first shown, and
 // a logic gone since reads null in both), so the same length and the same last logic are the
 // same list.
-AutopilotWorldReader::ListCache& AutopilotWorldReader::Synced(
-    std::vector<ListCache>& lists, size_t index,
-    const std::vector<engine::ObjectRef<EntityLogic>>& list, bool upgrades,
-    const MapEntityMgr& map) {
+void AutopilotWorldReader::Synced(std::vector<ListCache>& lists, size_t index,
+                                  const std::vector<engine::ObjectRef<EntityLogic>>& list,
+                                  bool upgrades, const MapEntityMgr& map) {
   ListCache& cache = lists[index];
   if (cache.seen.size() == list.size() &&
       (list.empty() || cache.seen.back().get() == list.back().get()))
-    return cache;
+    return;
   cache.seen = list;
   cache.entries.resize(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
@@ -182,7 +189,6 @@ AutopilotWorldReader::ListCache& AutopilotWorldReader::Synced(
     cache.entries[i].logic = list[i];
     Resolve(cache.entries[i], upgrades, map);
   }
-  return cache;
 }
 
 void AutopilotWorldReader::Resolve(Entry& e, bool upgrades, const MapEntityMgr& map) {
@@ -296,15 +302,18 @@ void AutopilotWorldReader::ReadPlayer(const PlayerEntityLogic& player, int gold,
   world.full = !player.CheckMax(ConfigPB::NorItem);
 }
 
-void AutopilotWorldReader::ReadWorkstations(const MapEntityMgr& map, AutopilotWorld& world) {
-  size_t index = 0;
-  for (int area = 0; area < map.AreaCount(); ++area)
-    for (bool adv : {false, true})
-      for (EntityType type : kStationTypes) {
-        ListCache& cache = Synced(m_stationLists, index++,
-                                  map.GetAreaEntityTypeLogics(area, adv, type), false, map);
-        for (Entry& e : cache.entries) ReadEntry(e, map, world);
-      }
+void AutopilotWorldReader::ReadWorkstations(const MapEntityMgr& map, bool listsChanged,
+                                            AutopilotWorld& world) {
+  if (listsChanged) {
+    size_t index = 0;
+    for (int area = 0; area < map.AreaCount(); ++area)
+      for (bool adv : {false, true})
+        for (EntityType type : kStationTypes)
+          Synced(m_stationLists, index++, map.GetAreaEntityTypeLogics(area, adv, type), false, map);
+  }
+  // In the lists' order: areas, halves, types, then registry order.
+  for (ListCache& cache : m_stationLists)
+    for (Entry& e : cache.entries) ReadEntry(e, map, world);
 }
 
 void AutopilotWorldReader::ReadEntry(Entry& e, const MapEntityMgr& map, AutopilotWorld& world) {
@@ -377,31 +386,32 @@ void AutopilotWorldReader::ReadEntry(Entry& e, const MapEntityMgr& map, Autopilo
   }
 }
 
-void AutopilotWorldReader::ReadUpgradePoints(const MapEntityMgr& map, AutopilotWorld& world) {
-  size_t index = 0;
-  for (int area = 0; area < map.AreaCount(); ++area) {
-    for (bool adv : {false, true}) {
-      for (EntityType type : kUpgradeStationTypes) {
-        ListCache& cache = Synced(m_upgradeLists, index++,
-                                  map.GetAreaEntityTypeLogics(area, adv, type), true, map);
-        for (Entry& e : cache.entries) {
-          EntityLogic* logic = e.logic.get();
-          if (!logic || e.cls == StationClass::None) continue;
-          const int posId = static_cast<MapEntityLogicBase*>(logic)->PosId();
-          // The trigger is a child of the mark: looked for again when the children change.
-          const MapEntityMark* mark = e.mark.get();
-          if (posId != e.posId || !mark || mark->transform()->childCount() != e.markChildren)
-            ResolveMark(e, posId, true, map);
-          const engine::Transform* point = e.mark.get() ? e.buffPoint.get() : nullptr;
-          if (!point) continue;
-          // The price is what its form showed last; the autopilot keeps that.
-          AutopilotStation& s = world.stations.emplace_back();
-          s.kind = Kind::UpgradePoint;
-          s.id = posId;
-          s.area = area;
-          s.spot = point->position();
-        }
-      }
+void AutopilotWorldReader::ReadUpgradePoints(const MapEntityMgr& map, bool listsChanged,
+                                             AutopilotWorld& world) {
+  if (listsChanged) {
+    size_t index = 0;
+    for (int area = 0; area < map.AreaCount(); ++area)
+      for (bool adv : {false, true})
+        for (EntityType type : kUpgradeStationTypes)
+          Synced(m_upgradeLists, index++, map.GetAreaEntityTypeLogics(area, adv, type), true, map);
+  }
+  for (ListCache& cache : m_upgradeLists) {
+    for (Entry& e : cache.entries) {
+      EntityLogic* logic = e.logic.get();
+      if (!logic || e.cls == StationClass::None) continue;
+      const int posId = static_cast<MapEntityLogicBase*>(logic)->PosId();
+      // The trigger is a child of the mark: looked for again when the children change.
+      const MapEntityMark* mark = e.mark.get();
+      if (posId != e.posId || !mark || mark->transform()->childCount() != e.markChildren)
+        ResolveMark(e, posId, true, map);
+      const engine::Transform* point = e.mark.get() ? e.buffPoint.get() : nullptr;
+      if (!point) continue;
+      // The price is what its form showed last; the autopilot keeps that.
+      AutopilotStation& s = world.stations.emplace_back();
+      s.kind = Kind::UpgradePoint;
+      s.id = posId;
+      s.area = cache.area;
+      s.spot = point->position();
     }
   }
 }
@@ -420,15 +430,16 @@ void AutopilotWorldReader::ReadUnlockPoints(const MapEntityMgr& map, AutopilotWo
   // Only through the registry: a point it has deleted is gone for good, as is one destroyed.
   // Targets are unique (the map's scene check), so the registry files a listed point as
   // itself, and once it has been seen to, the point's own deleted flag is the registry's answer.
-  std::erase_if(m_unlocks, [&listed](const UnlockEntry& e) {
-    const MapUnLockUiBev* p = listed[e.index].get();
-    return !p || p->IsDeleted();
-  });
-  for (UnlockEntry& entry : m_unlocks) {
-    const MapUnLockUiBev* point = listed[entry.index].get();
+  size_t kept = 0;
+  for (size_t k = 0; k < m_unlocks.size(); ++k) {
+    const MapUnLockUiBev* own = listed[m_unlocks[k].index].get();
+    if (!own || own->IsDeleted()) continue;
+    UnlockEntry& entry = m_unlocks[kept++];
+    entry = m_unlocks[k];
+    const MapUnLockUiBev* point = own;
     if (!entry.registered) {
-      point = map.GetUnLockUi(point->targetPosId);
-      entry.registered = point == listed[entry.index].get();
+      point = map.GetUnLockUi(own->targetPosId);
+      entry.registered = point == own;
     }
     if (!point || !point->gameObject()->activeInHierarchy()) continue;
     if (point->bIsADUnlock && !point->bHasCanPlayAd) continue;
@@ -447,6 +458,7 @@ void AutopilotWorldReader::ReadUnlockPoints(const MapEntityMgr& map, AutopilotWo
     s.price =
         point->bIsADUnlock ? 0 : point->goldUnLockInfo.needGold - point->goldUnLockInfo.currUseGold;
   }
+  m_unlocks.resize(kept);
 }
 
 void AutopilotWorldReader::ReadAreaPoints(const PosUnlockDataMgr& unlock, AutopilotWorld& world) {

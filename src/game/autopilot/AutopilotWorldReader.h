@@ -55,6 +55,7 @@ class AutopilotWorldReader {
   };
   // One registry list (area, half, entity type) as it was when its entries were resolved.
   struct ListCache {
+    int area = 0;
     std::vector<engine::ObjectRef<EntityLogic>> seen;
     std::vector<Entry> entries;
   };
@@ -69,20 +70,21 @@ class AutopilotWorldReader {
   };
 
   void Reset(const MapEntityMgr* map, const MapEntityRoot* root);
-  ListCache& Synced(std::vector<ListCache>& lists, size_t index,
-                    const std::vector<engine::ObjectRef<EntityLogic>>& list, bool upgrades,
-                    const MapEntityMgr& map);
+  void Synced(std::vector<ListCache>& lists, size_t index,
+              const std::vector<engine::ObjectRef<EntityLogic>>& list, bool upgrades,
+              const MapEntityMgr& map);
   static void Resolve(Entry& e, bool upgrades, const MapEntityMgr& map);
   static void ResolveMark(Entry& e, int posId, bool upgrades, const MapEntityMgr& map);
 
   static void ReadPlayer(const PlayerEntityLogic& player, int gold, AutopilotWorld& world);
-  void ReadWorkstations(const MapEntityMgr& map, AutopilotWorld& world);
+  // `listsChanged`: the registry's lists changed since the last read.
+  void ReadWorkstations(const MapEntityMgr& map, bool listsChanged, AutopilotWorld& world);
   static void ReadEntry(Entry& e, const MapEntityMgr& map, AutopilotWorld& world);
   void ReadUnlockPoints(const MapEntityMgr& map, AutopilotWorld& world);
   static void ReadAreaPoints(const PosUnlockDataMgr& unlock, AutopilotWorld& world);
   // The upgrade points of the shown HR, manager and coffee upgrade stations (unpriced: the
   // price is read on their forms).
-  void ReadUpgradePoints(const MapEntityMgr& map, AutopilotWorld& world);
+  void ReadUpgradePoints(const MapEntityMgr& map, bool listsChanged, AutopilotWorld& world);
   // The tutorial's arrows that show on screen now (the bouncing pointers of the map).
   void ReadGuideArrows(AutopilotWorld& world);
   // Whether the tree under `top` is still the one the arrows were collected from (the same
@@ -94,6 +96,8 @@ class AutopilotWorldReader {
   const MapEntityMgr* m_map = nullptr;
   engine::ObjectRef<const MapEntityRoot> m_root;
   int m_areaCount = -1;
+  static constexpr uint64_t kUnknownVersion = ~uint64_t{0};
+  uint64_t m_listsVersion = kUnknownVersion;
   std::vector<ListCache> m_stationLists;
   std::vector<ListCache> m_upgradeLists;
   std::vector<UnlockEntry> m_unlocks;  // in list order
