@@ -193,7 +193,7 @@ class Walker {
     game::PlayerEntityLogic* player = game::GamePlayMgr::Instance()
                                           ? game::GamePlayMgr::Instance()->GetPlayerEntityLogic()
                                           : nullptr;
-    if (!player || !game::AutopilotWorldReader::Read(m_world)) return LetGo();
+    if (!player || !m_reader.Read(m_world)) return LetGo();
     if (!game::AutopilotPlanner::StillValid(m_world, m_goal)) {
       m_goal = game::AutopilotPlanner::Choose(m_world);
       m_repath = 0.0f;
@@ -259,6 +259,7 @@ class Walker {
   }
 
   std::function<void(Uint32, const Vector2&)> m_pushMouse;
+  game::AutopilotWorldReader m_reader;
   game::AutopilotWorld m_world;
   game::AutopilotGoal m_goal;
   game::AutopilotSteering m_steering;

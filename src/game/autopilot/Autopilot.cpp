@@ -4,7 +4,6 @@
 
 #include "engine/nav/NavSystem.h"
 #include "game/autopilot/AutopilotPlanner.h"
-#include "game/autopilot/AutopilotWorldReader.h"
 #include "game/player/GamePlayMgr.h"
 #include "game/player/PlayerEntityLogic.h"
 
@@ -18,13 +17,14 @@ Autopilot::Autopilot(engine::NavSystem* nav) : m_nav(nav) {
 
 void Autopilot::Update(float deltaTime) {
   m_time += deltaTime;
-  if (!AutopilotWorldReader::Read(m_world)) return;
+  if (!m_reader.Read(m_world)) return;
   GamePlayMgr* play = GamePlayMgr::Instance();
   // While the tutorial walks the character the stick is not ours.
   if (play->GetPlayerEntityLogic()->InGuide) return;
   m_maxMakerStaff = std::max(m_maxMakerStaff, m_world.makerStaff);
   CountChanges();
-  OnScreen(m_screen.Update(deltaTime, m_goal.action == AutopilotGoal::Action::Upgrade, m_world.gold,
+  if (m_screen.ReadDue(deltaTime))
+    OnScreen(m_screen.Read(m_goal.action == AutopilotGoal::Action::Upgrade, m_world.gold,
                            AutopilotPlanner::UpgradePriceCap(m_world)));
   ApplyBlocks();
   for (AutopilotStation& s : m_world.stations)

@@ -11,6 +11,7 @@
 #include "game/autopilot/AutopilotScreen.h"
 #include "game/autopilot/AutopilotSteering.h"
 #include "game/autopilot/AutopilotWorld.h"
+#include "game/autopilot/AutopilotWorldReader.h"
 
 namespace engine {
 class NavSystem;
@@ -84,6 +85,7 @@ class Autopilot {
   void CountChanges();
 
   engine::NavSystem* m_nav;
+  AutopilotWorldReader m_reader;
   AutopilotWorld m_world;
   AutopilotGoal m_goal;
   AutopilotSteering m_steering;

@@ -4,13 +4,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Math.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UIManager.h"
 #include "game/procedure/GameEntry.h"
-#include "game/ui/UIScreenDump.h"
 
 namespace game {
 namespace {
@@ -21,14 +18,22 @@ constexpr std::array<std::string_view, 6> kUpgradeForms = {"VendingUpgrade",  "H
 // Buttons that dismiss a pop-up, in the order tried.
 constexpr std::array<const char*, 3> kDismiss = {"Close", "NoThanks", "Continue"};
 
-const nlohmann::json* FindWidget(const nlohmann::json& form, const std::string& name) {
-  for (const auto& w : form["widgets"])
-    if (w["name"] == name) return &w;
-  return nullptr;
-}
+// The widgets of track t (0-based): "T1Point", "T1GoldLabel", "T1Max", "T1Gold", ...
+struct TrackNames {
+  std::string points, goldLabel, max, gold;
+};
 
-std::string TrackWidget(int track, const char* part) {
-  return "T" + std::to_string(track + 1) + part;
+const TrackNames& NamesOf(int track) {
+  static const std::array<TrackNames, AutopilotScreen::kMaxTracks> names = [] {
+    std::array<TrackNames, AutopilotScreen::kMaxTracks> out;
+    for (int t = 0; t < AutopilotScreen::kMaxTracks; ++t) {
+      const std::string prefix{'T', static_cast<char>('1' + t)};
+      out[static_cast<size_t>(t)] = {prefix + "Point", prefix + "GoldLabel", prefix + "Max",
+                                     prefix + "Gold"};
+    }
+    return out;
+  }();
+  return names[static_cast<size_t>(track)];
 }
 
 }  // namespace
@@ -49,58 +54,55 @@ bool AutopilotScreen::IsUpgradeForm(const std::string& formName) {
   return false;
 }
 
-bool AutopilotScreen::Press(const nlohmann::json& form, const std::string& name) {
-  const nlohmann::json* w = FindWidget(form, name);
-  if (w == nullptr || !w->value("interactable", false)) return false;
-  const auto& r = (*w)["screenRect"];
-  engine::UIInput::Click(
-      {r[0].get<float>() + r[2].get<float>() / 2.0f, r[1].get<float>() + r[3].get<float>() / 2.0f});
+bool AutopilotScreen::Press(const AutopilotScreenView& form, std::string_view name) {
+  const AutopilotScreenView::Widget* w = form.Find(name);
+  if (w == nullptr || !w->interactable) return false;
+  engine::UIInput::Click(w->center);
   return true;
 }
 
-AutopilotScreen::UpgradeVisit AutopilotScreen::Update(float deltaTime, bool buy, int gold,
-                                                      int priceCap) {
-  if ((m_cooldown -= deltaTime) > 0.0f) return {};
+bool AutopilotScreen::ReadDue(float deltaTime) {
+  if ((m_cooldown -= deltaTime) > 0.0f) return false;
   m_cooldown = kReadSeconds;
-  const engine::UIManager* ui = GameEntry::Services().ui;
-  if (ui == nullptr) return {};
-  return OnScreen(UIScreenDump::Capture(*ui), buy, gold, priceCap);
+  return true;
 }
 
-AutopilotScreen::UpgradeVisit AutopilotScreen::OnScreen(const nlohmann::json& screen, bool buy,
+AutopilotScreen::UpgradeVisit AutopilotScreen::Read(bool buy, int gold, int priceCap) {
+  const engine::UIManager* ui = GameEntry::Services().ui;
+  if (ui == nullptr) return {};
+  m_view.Read(*ui);
+  return OnScreen(m_view, buy, gold, priceCap);
+}
+
+AutopilotScreen::UpgradeVisit AutopilotScreen::OnScreen(const AutopilotScreenView& screen, bool buy,
                                                         int gold, int priceCap) {
-  // The form on top: the last one listed that is not the HUD or a toast.
-  const nlohmann::json* top = nullptr;
-  for (const auto& form : screen["forms"])
-    if (form["name"] != "UIMain" && form["name"] != "show_msg") top = &form;
-  if (top == nullptr || !IsUpgradeForm((*top)["name"].get<std::string>())) m_formSerial = -1;
-  if (top == nullptr) return {};
-  if (IsUpgradeForm((*top)["name"].get<std::string>()))
-    return OnUpgradeForm(*top, buy, gold, priceCap);
+  const bool upgrade = screen.HasForm() && IsUpgradeForm(screen.FormName());
+  if (!upgrade) m_formSerial = -1;
+  if (!screen.HasForm()) return {};
+  if (upgrade) return OnUpgradeForm(screen, buy, gold, priceCap);
   for (const char* name : kDismiss)
-    if (Press(*top, name)) break;
+    if (Press(screen, name)) break;
   return {};
 }
 
-AutopilotScreen::TrackView AutopilotScreen::ReadTrack(const nlohmann::json& form, int track) {
+AutopilotScreen::TrackView AutopilotScreen::ReadTrack(const AutopilotScreenView& form, int track) {
+  const TrackNames& names = NamesOf(track);
   TrackView view;
-  const std::string points = TrackWidget(track, "Point");
-  for (const auto& w : form["widgets"]) {
-    const std::string name = w["name"].get<std::string>();
-    if (name.rfind(points, 0) == 0 && w.contains("fill") && w["fill"].get<float>() >= 1.0f)
-      ++view.filled;
+  for (int i = 0; i < form.WidgetCount(); ++i) {
+    const AutopilotScreenView::Widget& w = form.WidgetAt(i);
+    if (w.name.starts_with(names.points) && w.hasFill && w.fill >= 1.0f) ++view.filled;
   }
-  const nlohmann::json* price = FindWidget(form, TrackWidget(track, "GoldLabel"));
-  view.atMax = FindWidget(form, TrackWidget(track, "Max")) != nullptr;
-  view.present = view.atMax || FindWidget(form, TrackWidget(track, "Gold")) != nullptr;
-  if (price != nullptr && !view.atMax) view.priceText = price->value("text", "");
+  const AutopilotScreenView::Widget* price = form.Find(names.goldLabel);
+  view.atMax = form.Find(names.max) != nullptr;
+  view.present = view.atMax || form.Find(names.gold) != nullptr;
+  if (price != nullptr && !view.atMax && price->hasText) view.priceText = price->text;
   return view;
 }
 
-AutopilotScreen::UpgradeVisit AutopilotScreen::OnUpgradeForm(const nlohmann::json& form, bool buy,
-                                                             int gold, int priceCap) {
-  const std::string formName = form["name"].get<std::string>();
-  const int serial = form.value("serialId", 0);
+AutopilotScreen::UpgradeVisit AutopilotScreen::OnUpgradeForm(const AutopilotScreenView& form,
+                                                             bool buy, int gold, int priceCap) {
+  const std::string& formName = form.FormName();
+  const int serial = form.SerialId();
   if (serial != m_formSerial) {
     m_formSerial = serial;
     m_pressedTrack = -1;
@@ -132,7 +134,7 @@ AutopilotScreen::UpgradeVisit AutopilotScreen::OnUpgradeForm(const nlohmann::jso
       chosenPrice = price;
     }
   }
-  if (buy && chosen >= 0 && Press(form, TrackWidget(chosen, "Gold"))) {
+  if (buy && chosen >= 0 && Press(form, NamesOf(chosen).gold)) {
     m_pressedTrack = chosen;
     m_before = ReadTrack(form, chosen);
     return {};

@@ -3,13 +3,15 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
+#include "game/autopilot/AutopilotScreenView.h"
 
 namespace game {
 
-// The autopilot's eyes and finger on the UI: it reads the screen (UIScreenDump) a few times a
-// second and presses at most one button per read, through the pointer routing, as a player:
+// The autopilot's eyes and finger on the UI: it reads the pop-up on top of the screen
+// (AutopilotScreenView) a few times a second and presses at most one button per read, through
+// the pointer routing, as a player:
 //   an upgrade form (the vending machine's, the HR offices', the manager's, the coffee
 //     upgrade's: tracks "T1".."T3", each with a gold button showing the next level's price, or
 //     MAX): when it came to upgrade, the cheapest track's gold button while that button can be
@@ -32,13 +34,14 @@ class AutopilotScreen {
     int price = 0;
   };
 
-  // One frame. On an upgrade form the bot buys only when `buy` (it came to upgrade), else it
-  // closes it; `gold` is the gold the player has, `priceCap` the most one upgrade may cost.
-  // `visit.finished` is set on the frame an upgrade form was closed.
-  UpgradeVisit Update(float deltaTime, bool buy, int gold, int priceCap);
-  // The same on a screen already captured (UIScreenDump's format); presses go to the pointer
-  // routing.
-  UpgradeVisit OnScreen(const nlohmann::json& screen, bool buy, int gold, int priceCap);
+  // One frame: whether the screen is read on it (every kReadSeconds).
+  bool ReadDue(float deltaTime);
+  // Reads the screen and presses. On an upgrade form the bot buys only when `buy` (it came to
+  // upgrade), else it closes it; `gold` is the gold the player has, `priceCap` the most one
+  // upgrade may cost. `visit.finished` is set on the frame an upgrade form was closed.
+  UpgradeVisit Read(bool buy, int gold, int priceCap);
+  // The same on a screen already read; presses go to the pointer routing.
+  UpgradeVisit OnScreen(const AutopilotScreenView& screen, bool buy, int gold, int priceCap);
 
   int64_t UpgradesBought() const { return m_upgradesBought; }
   // Upgrades bought by form name ("VendingUpgrade", "HelperUpgrades", ...).
@@ -58,9 +61,9 @@ class AutopilotScreen {
     bool operator==(const TrackView&) const = default;
   };
 
-  UpgradeVisit OnUpgradeForm(const nlohmann::json& form, bool buy, int gold, int priceCap);
-  static TrackView ReadTrack(const nlohmann::json& form, int track);
-  static bool Press(const nlohmann::json& form, const std::string& name);
+  UpgradeVisit OnUpgradeForm(const AutopilotScreenView& form, bool buy, int gold, int priceCap);
+  static TrackView ReadTrack(const AutopilotScreenView& form, int track);
+  static bool Press(const AutopilotScreenView& form, std::string_view name);
 
   float m_cooldown = 0.0f;
   // The form being dealt with (serial id) and the track pressed last (-1: none).
@@ -71,6 +74,8 @@ class AutopilotScreen {
   unsigned m_failedTracks = 0;
   int64_t m_upgradesBought = 0;
   std::map<std::string, int64_t> m_byForm;
+  // Kept from read to read.
+  AutopilotScreenView m_view;
 };
 
 }  // namespace game

@@ -53,6 +53,8 @@ struct AutopilotStation {
   float arriveRadius = 0.35f;
   // Recently gave up on (no progress there): left alone for a while.
   bool blocked = false;
+
+  bool operator==(const AutopilotStation&) const = default;
 };
 
 }  // namespace game

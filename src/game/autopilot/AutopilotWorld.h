@@ -20,6 +20,8 @@ struct AutopilotWorld {
   int makerStaff = 0;
   std::vector<AutopilotStation> stations;
 
+  bool operator==(const AutopilotWorld&) const = default;
+
   int Carried(AutopilotStation::Goods goods) const {
     return goods == AutopilotStation::Goods::Normal ? carriedNormal : carriedAdvanced;
   }

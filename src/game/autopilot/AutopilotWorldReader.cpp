@@ -1,7 +1,9 @@
 #include "game/autopilot/AutopilotWorldReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -46,9 +48,9 @@ constexpr EntityType kUpgradeStationTypes[] = {EntityType::Hr, EntityType::Mange
                                                EntityType::CoffeeUpgrade};
 
 // The child of a station's mark that opens its upgrade form, or null.
-const engine::Transform* UpgradeTriggerOf(const MapEntityMark& mark) {
+engine::Transform* UpgradeTriggerOf(const MapEntityMark& mark) {
   for (int i = 0; i < mark.transform()->childCount(); ++i) {
-    const engine::Transform* child = mark.transform()->GetChild(i);
+    engine::Transform* child = mark.transform()->GetChild(i);
     const engine::GameObject* object = child->gameObject();
     if (object->GetComponent<HrBuffTrigger>() || object->GetComponent<MangerBuffTrigger>() ||
         object->GetComponent<CoffeeUpgradeTrigger>())
@@ -66,17 +68,16 @@ Goods GoodsOf(ConfigPB::ItemType type) {
   return type == ConfigPB::AdvItem ? Goods::Advanced : Goods::Normal;
 }
 
-// Adds a station standing at the mark's sub-point; nothing when the mark lacks it.
-AutopilotStation* AddAt(const MapEntityMark* mark, TransType point, Kind kind, int area,
-                        AutopilotWorld& world) {
-  if (!mark) return nullptr;
-  const engine::Transform* ts = mark->GetTrans(point);
-  if (!ts) return nullptr;
+// Adds a station standing at one of a mark's sub-points; nothing when the mark or the point is
+// gone (or the mark lacks it).
+AutopilotStation* AddAt(const MapEntityMark* mark, const engine::Transform* point, Kind kind,
+                        int area, AutopilotWorld& world) {
+  if (!mark || !point) return nullptr;
   AutopilotStation& s = world.stations.emplace_back();
   s.kind = kind;
   s.id = mark->posId;
   s.area = area;
-  s.spot = ts->position();
+  s.spot = point->position();
   return &s;
 }
 
@@ -120,6 +121,12 @@ AutopilotStation::Gain GainOfTip(const std::string& tip) {
   return Gain::Support;
 }
 
+// A tip's words for what an unlock adds, looked up once per point.
+AutopilotStation::Gain GainOfPoint(int posId) {
+  const DTAreaPos* table = DTAreaPos::Instance();
+  return table ? GainOfTip(table->GetAreaPos(posId).unlocktip()) : AutopilotStation::Gain::Support;
+}
+
 }  // namespace
 
 bool AutopilotWorldReader::Read(AutopilotWorld& world) {
@@ -130,25 +137,118 @@ bool AutopilotWorldReader::Read(AutopilotWorld& world) {
   MapEntityMgr* map = MapEntityMgr::Instance();
   PlayerDataMgr* data = PlayerDataMgr::Instance();
   if (!player || !player->HasData() || !player->entityItemsRenderer || !map || !data) return false;
+  const MapEntityRoot* root = MapEntityRoot::Instance();
+  if (map != m_map || root != m_root.get() || map->AreaCount() != m_areaCount) Reset(map, root);
+  // The registry's lists are looked into only when they have changed.
+  const bool listsChanged = map->AreaEntityTypeLogicsVersion() != m_listsVersion;
+  m_listsVersion = map->AreaEntityTypeLogicsVersion();
   ReadPlayer(*player, data->NormalDataMgr().GetGold(), world);
-  ReadWorkstations(*map, world);
+  ReadWorkstations(*map, listsChanged, world);
   ReadUnlockPoints(*map, world);
   ReadAreaPoints(data->PosUnlockDataMgr(), world);
-  ReadUpgradePoints(*map, world);
+  ReadUpgradePoints(*map, listsChanged, world);
   ReadGuideArrows(world);
   return true;
+}
+
+// Another map (or a new game): nothing kept is known to hold.
+void AutopilotWorldReader::Reset(const MapEntityMgr* map, const MapEntityRoot* root) {
+  m_map = map;
+  m_root = root;
+  m_areaCount = map->AreaCount();
+  const auto areas = static_cast<size_t>(std::max(0, m_areaCount));
+  m_stationLists.assign(areas * 2 * std::size(kStationTypes), {});
+  m_upgradeLists.assign(areas * 2 * std::size(kUpgradeStationTypes), {});
+  for (size_t i = 0; i < m_stationLists.size(); ++i)
+    m_stationLists[i].area = static_cast<int>(i / (2 * std::size(kStationTypes)));
+  for (size_t i = 0; i < m_upgradeLists.size(); ++i)
+    m_upgradeLists[i].area = static_cast<int>(i / (2 * std::size(kUpgradeStationTypes)));
+  m_listsVersion = kUnknownVersion;
+  m_unlocks.clear();
+  m_unlockListSize = 0;
+  m_arrowTop = nullptr;
+  m_beats.clear();
+  m_shape.clear();
+}
+
+// The cache of one registry list, resolved again when the list holds other logics than when
+// it was resolved. The registry's lists only grow (a logic is filed once, when first shown, and
+// a logic gone since reads null in both), so the same length and the same last logic are the
+// same list.
+void AutopilotWorldReader::Synced(std::vector<ListCache>& lists, size_t index,
+                                  const std::vector<engine::ObjectRef<EntityLogic>>& list,
+                                  bool upgrades, const MapEntityMgr& map) {
+  ListCache& cache = lists[index];
+  if (cache.seen.size() == list.size() &&
+      (list.empty() || cache.seen.back().get() == list.back().get()))
+    return;
+  cache.seen = list;
+  cache.entries.resize(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    cache.entries[i] = Entry{};
+    cache.entries[i].logic = list[i];
+    Resolve(cache.entries[i], upgrades, map);
+  }
+}
+
+void AutopilotWorldReader::Resolve(Entry& e, bool upgrades, const MapEntityMgr& map) {
+  EntityLogic* logic = e.logic.get();
+  auto* base = dynamic_cast<MapEntityLogicBase*>(logic);
+  if (!base) {
+    e.cls = StationClass::None;
+    return;
+  }
+  if (upgrades)
+    e.cls = StationClass::Other;
+  else if (dynamic_cast<NorItemMachineLogic*>(logic))
+    e.cls = StationClass::NorMachine;
+  else if (dynamic_cast<AdvItemMachineLogic*>(logic))
+    e.cls = StationClass::AdvMachine;
+  else if (dynamic_cast<ItemHandlerLogic*>(logic))
+    e.cls = StationClass::ItemHandler;
+  else if (dynamic_cast<VendingLogic*>(logic))
+    e.cls = StationClass::Vending;
+  else
+    e.cls = StationClass::Other;
+  ResolveMark(e, base->PosId(), upgrades, map);
+}
+
+// The mark of the logic's position and the points of it the station uses.
+void AutopilotWorldReader::ResolveMark(Entry& e, int posId, bool upgrades,
+                                       const MapEntityMgr& map) {
+  e.posId = posId;
+  MapEntityMark* mark = map.GetMark(posId);
+  e.mark = mark;
+  e.markChildren = mark ? mark->transform()->childCount() : 0;
+  e.getPoint = mark ? mark->GetTrans(TransType::PlayerGetItemTrigger) : nullptr;
+  e.putPoint = mark ? mark->GetTrans(TransType::PlayerPutItemTrigger) : nullptr;
+  e.buffPoint = !mark      ? nullptr
+                : upgrades ? UpgradeTriggerOf(*mark)
+                           : mark->GetTrans(TransType::BuffTrigger);
 }
 
 void AutopilotWorldReader::ReadGuideArrows(AutopilotWorld& world) {
   const MapEntityRoot* root = MapEntityRoot::Instance();
   if (!root) return;
-  // Main thread only; kept between frames so a frame's read allocates nothing.
-  static std::vector<GuideUiBeat*> beats;
-  beats.clear();
   // The arrows stand under the map's guides; the rest of the map has none to show.
-  const engine::Transform* guides = root->transform()->Find("Guides");
-  (guides ? guides->gameObject() : root->gameObject())->GetComponentsInChildren(beats);
-  for (const GuideUiBeat* beat : beats) {
+  const engine::GameObject* top = m_arrowTop.get();
+  if (!top || top->parent() != root->gameObject() || top->name() != "Guides") {
+    const engine::Transform* guides = root->transform()->Find("Guides");
+    top = guides ? guides->gameObject() : root->gameObject();
+    if (top != m_arrowTop.get()) m_shape.clear();
+    m_arrowTop = top;
+  }
+  if (m_shape.empty() || !SameShape(*top)) {
+    CollectShape(*top);
+    m_scratchBeats.clear();
+    top->GetComponentsInChildren(m_scratchBeats, true);
+    m_beats.assign(m_scratchBeats.begin(), m_scratchBeats.end());
+    m_scratchBeats.clear();
+  }
+  // Those in a part of the tree that is not active do not show.
+  for (const engine::ObjectRef<GuideUiBeat>& ref : m_beats) {
+    const GuideUiBeat* beat = ref.get();
+    if (!beat || !beat->gameObject()->activeInHierarchy()) continue;
     const engine::Vector3 p = beat->transform()->position();
     AutopilotStation& s = world.stations.emplace_back();
     s.kind = Kind::GuideArrow;
@@ -162,6 +262,36 @@ void AutopilotWorldReader::ReadGuideArrows(AutopilotWorld& world) {
   }
 }
 
+namespace {
+
+bool MatchShape(const engine::GameObject& object, const std::vector<uint64_t>& shape, size_t& at) {
+  if (at + 2 > shape.size() || shape[at] != object.instanceId() ||
+      shape[at + 1] != static_cast<uint64_t>(object.componentCount()))
+    return false;
+  at += 2;
+  for (int i = 0; i < object.childCount(); ++i)
+    if (!MatchShape(*object.GetChild(i), shape, at)) return false;
+  return true;
+}
+
+void AppendShape(const engine::GameObject& object, std::vector<uint64_t>& shape) {
+  shape.push_back(object.instanceId());
+  shape.push_back(static_cast<uint64_t>(object.componentCount()));
+  for (int i = 0; i < object.childCount(); ++i) AppendShape(*object.GetChild(i), shape);
+}
+
+}  // namespace
+
+bool AutopilotWorldReader::SameShape(const engine::GameObject& top) {
+  size_t at = 0;
+  return MatchShape(top, m_shape, at) && at == m_shape.size();
+}
+
+void AutopilotWorldReader::CollectShape(const engine::GameObject& top) {
+  m_shape.clear();
+  AppendShape(top, m_shape);
+}
+
 void AutopilotWorldReader::ReadPlayer(const PlayerEntityLogic& player, int gold,
                                       AutopilotWorld& world) {
   world.playerPos = player.CachedTransform()->position();
@@ -172,79 +302,116 @@ void AutopilotWorldReader::ReadPlayer(const PlayerEntityLogic& player, int gold,
   world.full = !player.CheckMax(ConfigPB::NorItem);
 }
 
-void AutopilotWorldReader::ReadWorkstations(const MapEntityMgr& map, AutopilotWorld& world) {
-  for (int area = 0; area < map.AreaCount(); ++area)
-    for (bool adv : {false, true})
-      for (EntityType type : kStationTypes)
-        for (EntityLogic* logic : map.GetAreaEntityTypeLogics(area, adv, type))
-          ReadLogic(map, logic, world);
+void AutopilotWorldReader::ReadWorkstations(const MapEntityMgr& map, bool listsChanged,
+                                            AutopilotWorld& world) {
+  if (listsChanged) {
+    size_t index = 0;
+    for (int area = 0; area < map.AreaCount(); ++area)
+      for (bool adv : {false, true})
+        for (EntityType type : kStationTypes)
+          Synced(m_stationLists, index++, map.GetAreaEntityTypeLogics(area, adv, type), false, map);
+  }
+  // In the lists' order: areas, halves, types, then registry order.
+  for (ListCache& cache : m_stationLists)
+    for (Entry& e : cache.entries) ReadEntry(e, map, world);
 }
 
-void AutopilotWorldReader::ReadLogic(const MapEntityMgr& map, EntityLogic* logic,
-                                     AutopilotWorld& world) {
-  auto* base = dynamic_cast<MapEntityLogicBase*>(logic);
-  if (!base || !base->entityData()) return;
-  const MapEntityMark* mark = map.GetMark(base->PosId());
+void AutopilotWorldReader::ReadEntry(Entry& e, const MapEntityMgr& map, AutopilotWorld& world) {
+  EntityLogic* logic = e.logic.get();
+  if (!logic || e.cls == StationClass::None) return;
+  auto* base = static_cast<MapEntityLogicBase*>(logic);
+  if (!base->entityData()) return;
+  const int posId = base->PosId();
+  if (posId != e.posId || !e.mark.get()) ResolveMark(e, posId, false, map);
+  const MapEntityMark* mark = e.mark.get();
   const int area = base->AreaId();
-  if (auto* machine = dynamic_cast<NorItemMachineLogic*>(logic)) {
-    if (auto* s = AddAt(mark, TransType::PlayerGetItemTrigger, Kind::Machine, area, world))
-      s->count = machine->GetItemCount();
-  } else if (auto* adv = dynamic_cast<AdvItemMachineLogic*>(logic)) {
-    if (auto* s = AddAt(mark, TransType::PlayerGetItemTrigger, Kind::Machine, area, world)) {
-      s->count = adv->GetOutItemCount();
-      s->goods = Goods::Advanced;
+  switch (e.cls) {
+    case StationClass::NorMachine: {
+      const auto* machine = static_cast<NorItemMachineLogic*>(logic);
+      if (auto* s = AddAt(mark, e.getPoint, Kind::Machine, area, world))
+        s->count = machine->GetItemCount();
+      break;
     }
-    if (auto* s = AddAt(mark, TransType::PlayerPutItemTrigger, Kind::ItemReceiver, area, world)) {
-      s->count = adv->GetInItemCount();
-      s->makesAdvanced = true;
-      s->capacity = adv->entityData->maxNorItemCount;
+    case StationClass::AdvMachine: {
+      const auto* adv = static_cast<AdvItemMachineLogic*>(logic);
+      if (auto* s = AddAt(mark, e.getPoint, Kind::Machine, area, world)) {
+        s->count = adv->GetOutItemCount();
+        s->goods = Goods::Advanced;
+      }
+      if (auto* s = AddAt(mark, e.putPoint, Kind::ItemReceiver, area, world)) {
+        s->count = adv->GetInItemCount();
+        s->makesAdvanced = true;
+        s->capacity = adv->entityData->maxNorItemCount;
+      }
+      break;
     }
-  } else if (auto* handler = dynamic_cast<ItemHandlerLogic*>(logic)) {
-    // Its index, since adding the staff below may move the list.
-    size_t input = world.stations.size();
-    if (auto* s = AddAt(mark, TransType::PlayerPutItemTrigger, Kind::ItemReceiver, area, world)) {
-      s->count = handler->GetItemCount();
-      s->goods = GoodsOf(handler->GetCostItemType());
-    } else {
-      input = SIZE_MAX;
+    case StationClass::ItemHandler: {
+      const auto* handler = static_cast<ItemHandlerLogic*>(logic);
+      // Its index, since adding the staff below may move the list.
+      size_t input = world.stations.size();
+      if (auto* s = AddAt(mark, e.putPoint, Kind::ItemReceiver, area, world)) {
+        s->count = handler->GetItemCount();
+        s->goods = GoodsOf(handler->GetCostItemType());
+      } else {
+        input = SIZE_MAX;
+      }
+      const std::vector<engine::ObjectRef<IMakerStaff>>& seats = handler->GetArrMakerStaffLogic();
+      int seated = 0, waitingForCoffee = 0;
+      for (size_t i = 0; i < seats.size(); ++i) {
+        IMakerStaff* staff = seats[i].get();
+        if (!staff) continue;
+        ++seated;
+        const WorkerState state = staff->GetWorkerState();
+        if (state == WorkerState::NeedCoffee) ++waitingForCoffee;
+        ++world.makerStaff;
+        if (state == WorkerState::BeLazy)
+          AddLazyStaff(*staff, posId, static_cast<int>(i), area, world);
+      }
+      if (input != SIZE_MAX)
+        world.stations[input].stalled = seated > 0 && waitingForCoffee == seated;
+      if (auto* s = AddAt(mark, e.getPoint, Kind::MoneySource, area, world))
+        s->count = handler->GetMoneyCount();
+      break;
     }
-    const std::vector<engine::ObjectRef<IMakerStaff>>& seats = handler->GetArrMakerStaffLogic();
-    int seated = 0, waitingForCoffee = 0;
-    for (size_t i = 0; i < seats.size(); ++i) {
-      if (!seats[i]) continue;
-      ++seated;
-      if (seats[i]->GetWorkerState() == WorkerState::NeedCoffee) ++waitingForCoffee;
-      ++world.makerStaff;
-      if (seats[i]->GetWorkerState() == WorkerState::BeLazy)
-        AddLazyStaff(*seats[i], base->PosId(), static_cast<int>(i), area, world);
+    case StationClass::Vending: {
+      const auto* vending = static_cast<VendingLogic*>(logic);
+      if (auto* s = AddAt(mark, e.getPoint, Kind::MoneySource, area, world))
+        s->count = vending->GetMoneyCount();
+      AddAt(mark, e.buffPoint, Kind::UpgradePoint, area, world);
+      break;
     }
-    if (input != SIZE_MAX) world.stations[input].stalled = seated > 0 && waitingForCoffee == seated;
-    if (auto* s = AddAt(mark, TransType::PlayerGetItemTrigger, Kind::MoneySource, area, world))
-      s->count = handler->GetMoneyCount();
-  } else if (auto* vending = dynamic_cast<VendingLogic*>(logic)) {
-    if (auto* s = AddAt(mark, TransType::PlayerGetItemTrigger, Kind::MoneySource, area, world))
-      s->count = vending->GetMoneyCount();
-    AddAt(mark, TransType::BuffTrigger, Kind::UpgradePoint, area, world);
+    case StationClass::None:
+    case StationClass::Other:
+      break;
   }
 }
 
-void AutopilotWorldReader::ReadUpgradePoints(const MapEntityMgr& map, AutopilotWorld& world) {
-  for (int area = 0; area < map.AreaCount(); ++area) {
-    for (bool adv : {false, true}) {
-      for (EntityType type : kUpgradeStationTypes) {
-        for (EntityLogic* logic : map.GetAreaEntityTypeLogics(area, adv, type)) {
-          auto* base = dynamic_cast<MapEntityLogicBase*>(logic);
-          const MapEntityMark* mark = base ? map.GetMark(base->PosId()) : nullptr;
-          const engine::Transform* point = mark ? UpgradeTriggerOf(*mark) : nullptr;
-          if (!point) continue;
-          // The price is what its form showed last; the autopilot keeps that.
-          AutopilotStation& s = world.stations.emplace_back();
-          s.kind = Kind::UpgradePoint;
-          s.id = base->PosId();
-          s.area = area;
-          s.spot = point->position();
-        }
-      }
+void AutopilotWorldReader::ReadUpgradePoints(const MapEntityMgr& map, bool listsChanged,
+                                             AutopilotWorld& world) {
+  if (listsChanged) {
+    size_t index = 0;
+    for (int area = 0; area < map.AreaCount(); ++area)
+      for (bool adv : {false, true})
+        for (EntityType type : kUpgradeStationTypes)
+          Synced(m_upgradeLists, index++, map.GetAreaEntityTypeLogics(area, adv, type), true, map);
+  }
+  for (ListCache& cache : m_upgradeLists) {
+    for (Entry& e : cache.entries) {
+      EntityLogic* logic = e.logic.get();
+      if (!logic || e.cls == StationClass::None) continue;
+      const int posId = static_cast<MapEntityLogicBase*>(logic)->PosId();
+      // The trigger is a child of the mark: looked for again when the children change.
+      const MapEntityMark* mark = e.mark.get();
+      if (posId != e.posId || !mark || mark->transform()->childCount() != e.markChildren)
+        ResolveMark(e, posId, true, map);
+      const engine::Transform* point = e.mark.get() ? e.buffPoint.get() : nullptr;
+      if (!point) continue;
+      // The price is what its form showed last; the autopilot keeps that.
+      AutopilotStation& s = world.stations.emplace_back();
+      s.kind = Kind::UpgradePoint;
+      s.id = posId;
+      s.area = cache.area;
+      s.spot = point->position();
     }
   }
 }
@@ -254,22 +421,44 @@ void AutopilotWorldReader::ReadUnlockPoints(const MapEntityMgr& map, AutopilotWo
   if (!root) return;
   const DTAreaPos* table = DTAreaPos::Instance();
   const PosUnlockDataMgr& unlock = map.PosUnlock();
-  for (const MapUnLockUiBev* listed : root->arrMapUnLockUi) {
-    // Only through the registry: a point it has deleted is gone for good.
-    const MapUnLockUiBev* point = listed ? map.GetUnLockUi(listed->targetPosId) : nullptr;
+  const std::vector<engine::ObjectRef<MapUnLockUiBev>>& listed = root->arrMapUnLockUi;
+  if (m_unlockListSize != listed.size()) {
+    m_unlockListSize = listed.size();
+    m_unlocks.resize(listed.size());
+    for (size_t i = 0; i < listed.size(); ++i) m_unlocks[i] = {.index = i};
+  }
+  // Only through the registry: a point it has deleted is gone for good, as is one destroyed.
+  // Targets are unique (the map's scene check), so the registry files a listed point as
+  // itself, and once it has been seen to, the point's own deleted flag is the registry's answer.
+  size_t kept = 0;
+  for (size_t k = 0; k < m_unlocks.size(); ++k) {
+    const MapUnLockUiBev* own = listed[m_unlocks[k].index].get();
+    if (!own || own->IsDeleted()) continue;
+    UnlockEntry& entry = m_unlocks[kept++];
+    entry = m_unlocks[k];
+    const MapUnLockUiBev* point = own;
+    if (!entry.registered) {
+      point = map.GetUnLockUi(own->targetPosId);
+      entry.registered = point == own;
+    }
     if (!point || !point->gameObject()->activeInHierarchy()) continue;
     if (point->bIsADUnlock && !point->bHasCanPlayAd) continue;
     const ConfigPB::AreaPos* row = table ? &table->GetAreaPos(point->targetPosId) : nullptr;
     if (row && !PartOpen(unlock, row->areaid(), row->isinadvarea())) continue;
+    if (entry.tipPosId != point->targetPosId) {
+      entry.tipPosId = point->targetPosId;
+      entry.gain = GainOfPoint(point->targetPosId);
+    }
     AutopilotStation& s = world.stations.emplace_back();
     s.kind = Kind::UnlockPoint;
     s.id = point->targetPosId;
     s.area = row ? row->areaid() : world.playerArea;
     s.spot = point->transform()->position();
-    s.gain = row ? GainOfTip(row->unlocktip()) : AutopilotStation::Gain::Support;
+    s.gain = row ? entry.gain : AutopilotStation::Gain::Support;
     s.price =
         point->bIsADUnlock ? 0 : point->goldUnLockInfo.needGold - point->goldUnLockInfo.currUseGold;
   }
+  m_unlocks.resize(kept);
 }
 
 void AutopilotWorldReader::ReadAreaPoints(const PosUnlockDataMgr& unlock, AutopilotWorld& world) {

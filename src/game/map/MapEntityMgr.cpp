@@ -89,6 +89,7 @@ void MapEntityMgr::Init() {
   m_areaCount = areaCount;
   dicMapNorEntityTypeLogic.assign(static_cast<size_t>(m_areaCount), TypeLists{});
   dicMapAdvEntityTypeLogic.assign(static_cast<size_t>(m_areaCount), TypeLists{});
+  ++m_typeLogicsVersion;
   IndexScene(*root);
 
   for (AreaUnlockBev* point : root->arrAreaUnlockBev)
@@ -228,6 +229,7 @@ void MapEntityMgr::OnShowEntitySuccess(void*, const engine::GameEventArgs& e) {
   if (area < 0 || area >= m_areaCount || type < 0 || type >= kEntityTypeCount) return;
   auto& lists = row.isinadvarea() ? dicMapAdvEntityTypeLogic : dicMapNorEntityTypeLogic;
   lists[area][type].push_back(logic);
+  ++m_typeLogicsVersion;
 }
 
 EntityLogic* MapEntityMgr::GetMapPosEntityLogic(int posId) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -68,6 +69,9 @@ class MapEntityMgr : public engine::Trackable {
   const std::vector<engine::ObjectRef<EntityLogic>>& GetAreaEntityTypeLogics(int areaIndex,
                                                                              bool bAdv,
                                                                              EntityType type) const;
+  // Moves on whenever a list above changes (they only grow as entities are shown), so a
+  // reader may keep what it found in them while this stays the same.
+  uint64_t AreaEntityTypeLogicsVersion() const { return m_typeLogicsVersion; }
   int GetAreaUnlockCount(int areaIndex) const;
   EntityType GetPosEntityType(int posId) const;
   MapEntityMark* GetMark(int posId) const;
@@ -138,6 +142,7 @@ class MapEntityMgr : public engine::Trackable {
   std::set<int> m_createdPos;  // positions whose unlocked view and entity were requested
   std::vector<TypeLists> dicMapNorEntityTypeLogic;
   std::vector<TypeLists> dicMapAdvEntityTypeLogic;
+  uint64_t m_typeLogicsVersion = 0;
   std::map<int, engine::ObjectRef<MapUnLockUiBev>> dicUnLockUi;
   std::vector<std::array<engine::ObjectRef<engine::GameObject>, 2>> arrAreaLockGb;
   std::unordered_map<int, std::unique_ptr<engine::Material>> m_dicBlackMaterial;

@@ -47,56 +47,9 @@
 
 namespace {
 
+using guidetest::AreaPart;
 using guidetest::GuideWorld;
-
-struct AreaPart {
-  int area;
-  bool adv;
-};
-
-// A record of the shipped map with only `positions` (and the positions open from the start)
-// unlocked and paid for, only `parts` of the areas opened, no upgrades, `gold`, and every
-// guide but `guide` finished, so nothing else of the tutorial runs.
-Msg::PlayerData RecordBefore(Msg::GuideType guide, const std::set<int>& positions,
-                             const std::vector<AreaPart>& parts, int gold) {
-  const ConfigPB::Table table = datatabletest::ShippedTable();
-  Msg::PlayerData late;
-  std::string error;
-  EXPECT_TRUE(game::LateGameRecord::Build(table, late, &error)) << error;
-  std::set<int> openFromStart;
-  for (const ConfigPB::AreaPos& pos : table.areapos())
-    if (pos.unlockcost_size() < 2) openFromStart.insert(pos.posid());
-
-  Msg::PlayerData record;
-  record.mutable_normaldata()->set_goldcount(gold);
-  record.mutable_normaldata()->set_totalgold(gold);
-  Msg::PosUnlockData& unlocks = *record.mutable_posunlockdata();
-  for (int posId : late.posunlockdata().listunlockpos()) {
-    const bool open = positions.contains(posId);
-    if (!open && !openFromStart.contains(posId)) continue;
-    const ConfigPB::AreaPos* row = nullptr;
-    for (const ConfigPB::AreaPos& pos : table.areapos())
-      if (pos.posid() == posId) row = &pos;
-    const bool partOpen = (row->areaid() == 0 && !row->isinadvarea()) ||
-                          std::any_of(parts.begin(), parts.end(), [&](const AreaPart& p) {
-                            return p.area == row->areaid() && p.adv == row->isinadvarea();
-                          });
-    if (!open && !partOpen) continue;
-    unlocks.add_listunlockpos(posId);
-  }
-  for (const Msg::OnePosUnlockUsedGold& paid : late.posunlockdata().listposusegold())
-    if (positions.contains(paid.posid())) *unlocks.add_listposusegold() = paid;
-  for (const Msg::AreaUnLock& part : late.posunlockdata().listareaunlock()) {
-    const bool open = std::any_of(parts.begin(), parts.end(), [&](const AreaPart& p) {
-      return p.area == part.areaindex() && p.adv == part.isadvarea();
-    });
-    if (open) *unlocks.add_listareaunlock() = part;
-  }
-  for (int area = 0; area < table.areainfo_size(); ++area) unlocks.add_listrestlockaskcount(0);
-  for (int g = Msg::NewBie; g < Msg::Max; ++g)
-    if (g != guide) record.mutable_guidedata()->add_listfinishguide(static_cast<Msg::GuideType>(g));
-  return record;
-}
+using guidetest::RecordBefore;
 
 // The game events a guide waits for, with the game second each arrived.
 class EventLog {

@@ -1,7 +1,12 @@
 #include "GuideWorld.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <optional>
 #include <vector>
+
+#include "../datatable/ShippedTable.h"
 
 #include "engine/core/DevicePerformance.h"
 #include "engine/core/Log.h"
@@ -20,6 +25,7 @@
 #include "game/player/PlayerEntityLogic.h"
 #include "game/playerdata/Base64.h"
 #include "game/playerdata/GuideDataMgr.h"
+#include "game/playerdata/LateGameRecord.h"
 #include "game/playerdata/PlayerDataMgr.h"
 #include "game/playerdata/PosUnlockDataMgr.h"
 #include "game/procedure/GameLauncher.h"
@@ -27,6 +33,47 @@
 #include "support/HeadlessGameProcess.h"
 
 namespace guidetest {
+
+Msg::PlayerData RecordBefore(Msg::GuideType guide, const std::set<int>& positions,
+                             const std::vector<AreaPart>& parts, int gold) {
+  const ConfigPB::Table table = datatabletest::ShippedTable();
+  Msg::PlayerData late;
+  std::string error;
+  EXPECT_TRUE(game::LateGameRecord::Build(table, late, &error)) << error;
+  std::set<int> openFromStart;
+  for (const ConfigPB::AreaPos& pos : table.areapos())
+    if (pos.unlockcost_size() < 2) openFromStart.insert(pos.posid());
+
+  Msg::PlayerData record;
+  record.mutable_normaldata()->set_goldcount(gold);
+  record.mutable_normaldata()->set_totalgold(gold);
+  Msg::PosUnlockData& unlocks = *record.mutable_posunlockdata();
+  for (int posId : late.posunlockdata().listunlockpos()) {
+    const bool open = positions.contains(posId);
+    if (!open && !openFromStart.contains(posId)) continue;
+    const ConfigPB::AreaPos* row = nullptr;
+    for (const ConfigPB::AreaPos& pos : table.areapos())
+      if (pos.posid() == posId) row = &pos;
+    const bool partOpen = (row->areaid() == 0 && !row->isinadvarea()) ||
+                          std::any_of(parts.begin(), parts.end(), [&](const AreaPart& p) {
+                            return p.area == row->areaid() && p.adv == row->isinadvarea();
+                          });
+    if (!open && !partOpen) continue;
+    unlocks.add_listunlockpos(posId);
+  }
+  for (const Msg::OnePosUnlockUsedGold& paid : late.posunlockdata().listposusegold())
+    if (positions.contains(paid.posid())) *unlocks.add_listposusegold() = paid;
+  for (const Msg::AreaUnLock& part : late.posunlockdata().listareaunlock()) {
+    const bool open = std::any_of(parts.begin(), parts.end(), [&](const AreaPart& p) {
+      return p.area == part.areaindex() && p.adv == part.isadvarea();
+    });
+    if (open) *unlocks.add_listareaunlock() = part;
+  }
+  for (int area = 0; area < table.areainfo_size(); ++area) unlocks.add_listrestlockaskcount(0);
+  for (int g = Msg::NewBie; g < Msg::Max; ++g)
+    if (g != guide) record.mutable_guidedata()->add_listfinishguide(static_cast<Msg::GuideType>(g));
+  return record;
+}
 
 GuideWorld::GuideWorld(const Msg::PlayerData& record, uint64_t seed) {
   testsupport::ResetGameProcessState();
@@ -130,7 +177,7 @@ bool GuideWorld::WalkTo(const engine::Vector3& target, double seconds) {
 
 std::optional<engine::Vector3> GuideWorld::StationSpot(int posId, int kind) const {
   game::AutopilotWorld seen;
-  game::AutopilotWorldReader::Read(seen);
+  game::AutopilotWorldReader().Read(seen);
   for (const game::AutopilotStation& s : seen.stations)
     if (s.id == posId && static_cast<int>(s.kind) == kind) return s.spot;
   return std::nullopt;

@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "PlayerData.pb.h"
 #include "engine/app/Application.h"
@@ -22,6 +24,17 @@ class PlayerEntityLogic;
 }  // namespace game
 
 namespace guidetest {
+
+struct AreaPart {
+  int area;
+  bool adv;
+};
+
+// A record of the shipped map with only `positions` (and the positions open from the start)
+// unlocked and paid for, only `parts` of the areas opened, no upgrades, `gold`, and every
+// guide but `guide` finished, so nothing else of the tutorial runs.
+Msg::PlayerData RecordBefore(Msg::GuideType guide, const std::set<int>& positions,
+                             const std::vector<AreaPart>& parts, int gold);
 
 // The whole game on the build's content, headless through the real frame loop, started from
 // the save record given (as a player's device would hold it), on a fresh data directory and a

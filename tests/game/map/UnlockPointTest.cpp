@@ -418,7 +418,7 @@ class DestroyedPointTest : public UnlockPointTest {
 
   std::vector<int> UnlockStations() {
     game::AutopilotWorld world;
-    EXPECT_TRUE(game::AutopilotWorldReader::Read(world));
+    EXPECT_TRUE(game::AutopilotWorldReader().Read(world));
     std::vector<int> ids;
     for (const game::AutopilotStation& s : world.stations)
       if (s.kind == game::AutopilotStation::Kind::UnlockPoint) ids.push_back(s.id);
@@ -453,7 +453,7 @@ TEST_F(DestroyedPointTest, TheAutopilotSeesOnlyThePointsLeft) {
   w.RunFrames(2);
   ASSERT_EQ(w.AreaPoint(0, true), nullptr);
   game::AutopilotWorld world;
-  EXPECT_TRUE(game::AutopilotWorldReader::Read(world));
+  EXPECT_TRUE(game::AutopilotWorldReader().Read(world));
   for (const game::AutopilotStation& s : world.stations)
     EXPECT_NE(s.kind, game::AutopilotStation::Kind::AreaGoldPoint);
 }
@@ -483,7 +483,7 @@ TEST_F(UnlockPointTest, TheAutopilotReadsWhatEachUnlockAdds) {
         PointDef(c.posId, {0, 10}, kFar + engine::Vector3(2.0f * c.posId, 0, 0)).Tip(c.tip));
   UnlockWorld w(dir.path(), defs, {{0, true, kFar + engine::Vector3(0, 0, 8)}});
   game::AutopilotWorld world;
-  ASSERT_TRUE(game::AutopilotWorldReader::Read(world));
+  ASSERT_TRUE(game::AutopilotWorldReader().Read(world));
   for (const TipCase& c : cases) {
     const auto found = std::find_if(world.stations.begin(), world.stations.end(), [&](auto& s) {
       return s.kind == game::AutopilotStation::Kind::UnlockPoint && s.id == c.posId;

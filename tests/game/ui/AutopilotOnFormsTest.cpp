@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "FormsWorld.h"
+#include "engine/ui/UIManager.h"
 #include "game/autopilot/AutopilotScreen.h"
+#include "game/autopilot/AutopilotScreenView.h"
 #include "game/playerdata/BuffDataMgr.h"
 #include "game/playerdata/NormalDataMgr.h"
 #include "game/playerdata/PlayerDataMgr.h"
@@ -74,12 +76,25 @@ void SetGold(FormsWorld& world, int gold) {
   world.GiveGold(gold);
 }
 
+// Where the bot's eyes read the screen: the UI tree itself (as the game runs it) or a capture
+// of the screen dump.
+enum class Source { Tree, Dump };
+
+void ReadScreen(FormsWorld& world, Source source, game::AutopilotScreenView& view) {
+  if (source == Source::Tree)
+    view.Read(*world.app().Services().ui);
+  else
+    view.Read(world.Screen());
+}
+
 // Reads and presses once per frame until the screen side is done with the form.
 game::AutopilotScreen::UpgradeVisit Visit(FormsWorld& world, game::AutopilotScreen& screen,
-                                          bool buy) {
+                                          bool buy, Source source = Source::Tree) {
+  game::AutopilotScreenView view;
   for (int frame = 0; frame < 600; ++frame) {
     world.RunFrames(1);
-    const auto visit = screen.OnScreen(world.Screen(), buy, world.Gold(), kNoCap);
+    ReadScreen(world, source, view);
+    const auto visit = screen.OnScreen(view, buy, world.Gold(), kNoCap);
     if (visit.finished) return visit;
   }
   return {};
@@ -95,21 +110,64 @@ TEST(AutopilotOnForms, BuysTheCheapestTrackAndKeepsHalfTheGold) {
   game::AutopilotScreen screen;
   int64_t bought = 0;
   for (const FormCase& c : UpgradeForms()) {
+    int64_t boughtHere = 0;
+    for (const Source source : {Source::Tree, Source::Dump}) {
+      SCOPED_TRACE(std::string(c.form) + (source == Source::Tree ? " (tree)" : " (dump)"));
+      const int price = Cheapest(c);
+      ASSERT_GT(price, 0);
+      SetGold(world, game::AutopilotScreen::kGoldFactor * price);
+      const int levels = Levels(c);
+      ASSERT_TRUE(world.Open(c.form, c.area));
+      const auto visit = Visit(world, screen, true, source);
+      ASSERT_TRUE(visit.finished);
+      EXPECT_EQ(Levels(c), levels + 1);
+      EXPECT_EQ(world.Gold(), price);
+      EXPECT_EQ(screen.UpgradesByForm().at(c.form), ++boughtHere);
+      EXPECT_EQ(screen.UpgradesBought(), ++bought);
+      // The short money format may round the price read off the button.
+      EXPECT_NEAR(visit.price, Cheapest(c), Cheapest(c) / 20 + 1);
+      EXPECT_TRUE(world.RunUntil([&] { return !world.IsOpen(c.form); }, 2.0)) << "closed";
+    }
+  }
+}
+
+// The bot's own reading of the UI tree sees what the screen dump shows of the pop-up on top:
+// the same widgets in the same order with the same texts, states, fills and places, while the
+// form opens, as its levels are bought, and once it is closed (the HUD alone is no pop-up).
+TEST(AutopilotOnForms, ReadsThePopUpOnTopAsTheScreenDumpShowsIt) {
+  FormsWorld world;
+  game::AutopilotScreenView tree, dump;
+  ReadScreen(world, Source::Tree, tree);
+  ReadScreen(world, Source::Dump, dump);
+  EXPECT_FALSE(tree.HasForm()) << tree.FormName();
+  EXPECT_TRUE(tree == dump);
+  SetGold(world, 100000000);
+  for (const FormCase& c : UpgradeForms()) {
     SCOPED_TRACE(c.form);
-    const int price = Cheapest(c);
-    ASSERT_GT(price, 0);
-    SetGold(world, game::AutopilotScreen::kGoldFactor * price);
-    const int levels = Levels(c);
     ASSERT_TRUE(world.Open(c.form, c.area));
-    const auto visit = Visit(world, screen, true);
-    ASSERT_TRUE(visit.finished);
-    EXPECT_EQ(Levels(c), levels + 1);
-    EXPECT_EQ(world.Gold(), price);
-    EXPECT_EQ(screen.UpgradesByForm().at(c.form), 1);
-    EXPECT_EQ(screen.UpgradesBought(), ++bought);
-    // The short money format may round the price read off the button.
-    EXPECT_NEAR(visit.price, Cheapest(c), Cheapest(c) / 20 + 1);
+    game::AutopilotScreen screen;
+    int compared = 0;
+    bool finished = false;
+    for (int frame = 0; frame < 600 && !finished; ++frame) {
+      world.RunFrames(1);
+      ReadScreen(world, Source::Tree, tree);
+      ReadScreen(world, Source::Dump, dump);
+      ASSERT_TRUE(tree == dump) << "frame " << frame;
+      if (!tree.HasForm()) break;
+      ++compared;
+      EXPECT_EQ(tree.FormName(), c.form);
+      // Pressing on the tree's reading buys a level at a time, so the form changes as it goes.
+      finished = screen.OnScreen(tree, true, world.Gold(), kNoCap).finished;
+    }
+    EXPECT_GT(screen.UpgradesBought(), 0);
+    EXPECT_GT(compared, 1);
+    ASSERT_NE(tree.Find("Close"), nullptr);
+    EXPECT_TRUE(tree.Find("Close")->interactable);
     EXPECT_TRUE(world.RunUntil([&] { return !world.IsOpen(c.form); }, 2.0)) << "closed";
+    ReadScreen(world, Source::Tree, tree);
+    ReadScreen(world, Source::Dump, dump);
+    EXPECT_FALSE(tree.HasForm()) << tree.FormName();
+    EXPECT_TRUE(tree == dump);
   }
 }
 
