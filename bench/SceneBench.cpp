@@ -1,5 +1,5 @@
-// Per-frame cost of the scene: phase iteration over many components and world-position reads
-// in a deep hierarchy.
+// Per-frame cost of the scene: phase iteration over many components, world-position reads
+// in a deep hierarchy and component lookups by type.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -57,5 +57,57 @@ void BM_WorldPositionReads(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 2000);
 }
 BENCHMARK(BM_WorldPositionReads);
+
+// Eight components of eight types; the one looked for is last, so each lookup passes the
+// seven others.
+template <int N>
+class Filler : public engine::Component {};
+class Collider : public engine::Component {};
+class BoxCollider : public Collider {};
+class Missing : public engine::Component {};
+
+engine::GameObject* MakeEightComponentObject(engine::Scene& scene) {
+  engine::GameObject* o = scene.CreateGameObject("eight");
+  o->AddComponent<Filler<0>>();
+  o->AddComponent<Filler<1>>();
+  o->AddComponent<Filler<2>>();
+  o->AddComponent<Filler<3>>();
+  o->AddComponent<Filler<4>>();
+  o->AddComponent<Filler<5>>();
+  o->AddComponent<Filler<6>>();
+  o->AddComponent<BoxCollider>();
+  return o;
+}
+
+// T: BoxCollider (the exact type), Collider (its base) or Missing (on no component).
+template <typename T>
+void BM_GetComponent(benchmark::State& state) {
+  engine::Scene scene("bench");
+  engine::GameObject* o = MakeEightComponentObject(scene);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(o);
+    benchmark::DoNotOptimize(o->GetComponent<T>());
+  }
+}
+BENCHMARK(BM_GetComponent<BoxCollider>)->Name("BM_GetComponent/exact");
+BENCHMARK(BM_GetComponent<Collider>)->Name("BM_GetComponent/base");
+BENCHMARK(BM_GetComponent<Missing>)->Name("BM_GetComponent/absent");
+
+// Reference: the same lookups as a dynamic_cast per component.
+template <typename T>
+void BM_GetComponentByDynamicCast(benchmark::State& state) {
+  engine::Scene scene("bench");
+  engine::GameObject* o = MakeEightComponentObject(scene);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(o);
+    T* found = nullptr;
+    for (int i = 0; i < o->componentCount() && !found; ++i)
+      found = dynamic_cast<T*>(o->GetComponentAt(i));
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_GetComponentByDynamicCast<BoxCollider>)->Name("BM_GetComponentByDynamicCast/exact");
+BENCHMARK(BM_GetComponentByDynamicCast<Collider>)->Name("BM_GetComponentByDynamicCast/base");
+BENCHMARK(BM_GetComponentByDynamicCast<Missing>)->Name("BM_GetComponentByDynamicCast/absent");
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/scene/ComponentTypeIndex.h"
 #include "engine/scene/Trackable.h"
 
 namespace engine {
@@ -51,6 +52,8 @@ class Component : public Trackable {
   bool isActiveAndEnabled() const;
   // True from the Destroy call on (on the component or its object), before it takes effect.
   bool IsDestroyed() const;
+  // The number of its dynamic type (ComponentTypeIndex), set when attached; kNone before.
+  uint16_t typeIndex() const { return m_typeIndex; }
 
   // Shorthands for the same calls on gameObject() (defined in GameObject.h).
   template <typename T>
@@ -91,6 +94,7 @@ class Component : public Trackable {
 
   GameObject* m_gameObject = nullptr;
   uint8_t m_phases = kPhaseAll;
+  uint16_t m_typeIndex = ComponentTypeIndex::kNone;
   bool m_enabled = true;
   bool m_awoken = false;
   bool m_enableCalled = false;  // OnEnable ran and OnDisable has not yet
@@ -98,6 +102,31 @@ class Component : public Trackable {
   bool m_destroyPending = false;
   bool m_destroyed = false;  // OnDestroy ran
 };
+
+// What dynamic_cast<T*>(c) gives (c as a T or a type derived from it, or a cross cast to T;
+// nullptr when it is none of those), read from T's table by the component's type number.
+template <typename T>
+T* ComponentCast(Component* c) {
+  using U = std::remove_cv_t<T>;
+  if constexpr (std::is_same_v<U, Component>) {
+    return c;
+  } else {
+    if (!c) return nullptr;
+    const uint16_t index = c->typeIndex();
+    if (index >= ComponentTypeIndex::kCapacity) return dynamic_cast<U*>(c);
+    std::atomic<uint8_t>& entry = detail::ComponentIsATable<U>::entries[index];
+    uint8_t state = entry.load(std::memory_order_relaxed);
+    if (state == detail::kIsAUnknown) state = detail::LearnIsA<U>(c, entry);
+    if (state == detail::kIsANo) return nullptr;
+    if constexpr (detail::kStaticFromComponent<U>)
+      if (state == detail::kIsAStatic) return static_cast<U*>(c);
+    return dynamic_cast<U*>(c);
+  }
+}
+template <typename T>
+const T* ComponentCast(const Component* c) {
+  return ComponentCast<T>(const_cast<Component*>(c));
+}
 
 namespace detail {
 // True when T (or a base between T and Component) declares the member. A declaration that is

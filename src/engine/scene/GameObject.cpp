@@ -62,17 +62,21 @@ void GameObject::PropagateActive(bool parentActive) {
     m_children[i]->PropagateActive(m_activeInHierarchy);
 }
 
-Component* GameObject::AttachComponent(std::unique_ptr<Component> component, uint8_t phases) {
+Component* GameObject::AttachComponent(std::unique_ptr<Component> component, uint8_t phases,
+                                       uint16_t typeIndex) {
   Component* raw = component.get();
   raw->m_gameObject = this;
   raw->m_phases = phases;
+  raw->m_typeIndex = typeIndex != ComponentTypeIndex::kNone ? typeIndex
+                                                            : ComponentTypeIndex::Of(typeid(*raw));
   m_components.push_back(std::move(component));
   MarkSceneDirty();
   return raw;
 }
 
-void GameObject::AddComponentLive(std::unique_ptr<Component> component, uint8_t phases) {
-  Component* c = AttachComponent(std::move(component), phases);
+void GameObject::AddComponentLive(std::unique_ptr<Component> component, uint8_t phases,
+                                  uint16_t typeIndex) {
+  Component* c = AttachComponent(std::move(component), phases, typeIndex);
   c->m_awoken = true;
   c->Awake();
   if (c->IsLive()) c->CallEnable();

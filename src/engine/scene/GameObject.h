@@ -88,9 +88,12 @@ class GameObject : public Trackable {
   GameObject(Scene* scene, std::string name);
 
   // Attaches without lifecycle calls (loaders call Awake / OnEnable once the tree is complete).
-  Component* AttachComponent(std::unique_ptr<Component> component, uint8_t phases);
+  // typeIndex: ComponentTypeIndex of the component's dynamic type, looked up when not given.
+  Component* AttachComponent(std::unique_ptr<Component> component, uint8_t phases,
+                             uint16_t typeIndex = ComponentTypeIndex::kNone);
   // Attach plus Awake and OnEnable.
-  void AddComponentLive(std::unique_ptr<Component> component, uint8_t phases);
+  void AddComponentLive(std::unique_ptr<Component> component, uint8_t phases,
+                        uint16_t typeIndex);
   void AppendChild(std::unique_ptr<GameObject> child);
   std::unique_ptr<GameObject> DetachChild(GameObject* child);
   void SetSceneRecursive(Scene* scene);
@@ -122,14 +125,14 @@ T* GameObject::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
   auto owned = std::make_unique<T>(std::forward<Args>(args)...);
   T* raw = owned.get();
-  AddComponentLive(std::move(owned), PhasesOf<T>());
+  AddComponentLive(std::move(owned), PhasesOf<T>(), ComponentTypeIndex::Of<T>());
   return raw;
 }
 
 template <typename T>
 T* GameObject::FindIn(const GameObject& object) {
   for (const auto& c : object.m_components)
-    if (T* t = dynamic_cast<T*>(c.get())) return t;
+    if (T* t = ComponentCast<T>(c.get())) return t;
   return nullptr;
 }
 
@@ -141,7 +144,7 @@ T* GameObject::GetComponent() const {
 template <typename T>
 void GameObject::GetComponents(std::vector<T*>& out) const {
   for (const auto& c : m_components)
-    if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if (T* t = ComponentCast<T>(c.get())) out.push_back(t);
 }
 
 template <typename T>

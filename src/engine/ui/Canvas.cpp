@@ -18,7 +18,7 @@ std::vector<Canvas*>& Registry() {
 Canvas* Canvas::parentCanvas() const {
   for (GameObject* o = gameObject()->parent(); o; o = o->parent()) {
     for (int i = 0; i < o->componentCount(); ++i) {
-      auto* c = dynamic_cast<Canvas*>(o->GetComponentAt(i));
+      auto* c = ComponentCast<Canvas>(o->GetComponentAt(i));
       if (c && c->enabled()) return c;
     }
   }

@@ -15,7 +15,7 @@ void ForEachGroupUp(const GameObject& object, Fn&& fn) {
   for (const GameObject* o = &object; o; o = o->parent()) {
     bool stop = false;
     for (int i = 0; i < o->componentCount(); ++i) {
-      auto* group = dynamic_cast<const CanvasGroup*>(o->GetComponentAt(i));
+      auto* group = ComponentCast<const CanvasGroup>(o->GetComponentAt(i));
       if (!group || !group->enabled()) continue;
       if (!fn(*group)) return;
       stop = stop || group->ignoreParentGroups;

@@ -72,7 +72,7 @@ class Raycaster {
     if (!object.activeInHierarchy()) return;
     if (!isCanvasRoot) {  // a nested canvas is its own entry
       for (int i = 0; i < object.componentCount(); ++i) {
-        auto* c = dynamic_cast<Canvas*>(object.GetComponentAt(i));
+        auto* c = ComponentCast<Canvas>(object.GetComponentAt(i));
         if (c && c->enabled()) return;
       }
     }
@@ -92,7 +92,7 @@ class Raycaster {
   bool IsHit(const GameObject& object) const {
     bool target = false;
     for (int i = 0; i < object.componentCount() && !target; ++i) {
-      auto* g = dynamic_cast<const Graphic*>(object.GetComponentAt(i));
+      auto* g = ComponentCast<const Graphic>(object.GetComponentAt(i));
       target = g && g->enabled() && g->raycastTarget;
     }
     if (!target) return false;
@@ -118,7 +118,7 @@ Component* FindHandler(GameObject* object, uint8_t event) {
   for (GameObject* o = object; o; o = o->parent()) {
     for (int i = 0; i < o->componentCount(); ++i) {
       Component* c = o->GetComponentAt(i);
-      auto* h = dynamic_cast<PointerHandler*>(c);
+      auto* h = ComponentCast<PointerHandler>(c);
       if (h && c->enabled() && (h->HandledPointerEvents() & event)) return c;
     }
   }
@@ -145,7 +145,7 @@ void Send(const PressState& press, const ObjectRef<Component>& target, uint8_t e
           const Vector2& position, const Vector2& delta, Fn&& call) {
   Component* c = target.get();
   if (!c || c->IsDestroyed() || !c->isActiveAndEnabled()) return;
-  auto* h = dynamic_cast<PointerHandler*>(c);
+  auto* h = ComponentCast<PointerHandler>(c);
   if (!h || !(h->HandledPointerEvents() & event)) return;
   call(*h, MakeEvent(*c, press, position, delta));
 }
@@ -184,7 +184,7 @@ void UIInput::PointerMove(const Vector2& screenPosition) {
   press.lastPosition = screenPosition;
   if (!press.drag) return;
   if (!press.dragging) {
-    auto* handler = dynamic_cast<PointerHandler*>(press.drag.get());
+    auto* handler = ComponentCast<PointerHandler>(press.drag.get());
     const float threshold = handler && handler->UsesDragThreshold() ? State().dragThreshold : 0.0f;
     if (glm::length(screenPosition - press.pressPosition) < threshold) return;
     press.dragging = true;

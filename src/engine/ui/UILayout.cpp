@@ -39,7 +39,7 @@ Rect ToCanvas(const Frame& frame, const Rect& local) {
 
 Canvas* OwnCanvas(const GameObject& object) {
   for (int i = 0; i < object.componentCount(); ++i) {
-    auto* c = dynamic_cast<Canvas*>(object.GetComponentAt(i));
+    auto* c = ComponentCast<Canvas>(object.GetComponentAt(i));
     if (c && c->enabled()) return c;
   }
   return nullptr;
@@ -47,7 +47,7 @@ Canvas* OwnCanvas(const GameObject& object) {
 
 LayoutGroup* OwnLayoutGroup(const GameObject& object) {
   for (int i = 0; i < object.componentCount(); ++i) {
-    auto* g = dynamic_cast<LayoutGroup*>(object.GetComponentAt(i));
+    auto* g = ComponentCast<LayoutGroup>(object.GetComponentAt(i));
     if (g && g->enabled()) return g;
   }
   return nullptr;
