@@ -4,6 +4,7 @@
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
+#include <DetourPathQueue.h>
 
 #include <algorithm>
 #include <cmath>
@@ -97,6 +98,8 @@ NavCrowd::NavCrowd(NavMesh& mesh, const NavCrowdSettings& settings)
   avoidance.adaptiveDepth = 2;
   m_crowd->setObstacleAvoidanceParams(0, &avoidance);
   m_agents.resize(static_cast<std::size_t>(settings.capacity));
+  m_joined.reserve(static_cast<std::size_t>(settings.capacity));
+  m_leftRequests.reserve(static_cast<std::size_t>(settings.capacity));
 }
 
 NavCrowd::~NavCrowd() = default;
@@ -131,7 +134,7 @@ NavAgentId NavCrowd::AddAgent(const Vector3& position, const NavAgentParams& par
 void NavCrowd::RemoveAgent(NavAgentId id) {
   Agent* agent = Find(id, "RemoveAgent");
   if (agent == nullptr) return;
-  if (agent->crowdIndex >= 0) m_crowd->removeAgent(agent->crowdIndex);
+  Leave(*agent);
   *agent = Agent{};
   --m_agentCount;
 }
@@ -202,13 +205,26 @@ void NavCrowd::Join(Agent& agent) {
     return;
   }
   agent.position = ToVector(m_crowd->getAgent(agent.crowdIndex)->npos);
+  const auto slot = static_cast<NavAgentId>(&agent - m_agents.data());
+  m_joined.insert(std::lower_bound(m_joined.begin(), m_joined.end(), slot), slot);
 }
 
 void NavCrowd::Leave(Agent& agent) {
   if (agent.crowdIndex < 0) return;
-  agent.position = ToVector(m_crowd->getAgent(agent.crowdIndex)->npos);
+  const dtCrowdAgent& ag = *m_crowd->getAgent(agent.crowdIndex);
+  agent.position = ToVector(ag.npos);
+  NoteLeaving(ag);
   m_crowd->removeAgent(agent.crowdIndex);
   agent.crowdIndex = -1;
+  const auto slot = static_cast<NavAgentId>(&agent - m_agents.data());
+  m_joined.erase(std::lower_bound(m_joined.begin(), m_joined.end(), slot));
+}
+
+void NavCrowd::NoteLeaving(const dtCrowdAgent& ag) {
+  if (ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH &&
+      ag.targetPathqRef != DT_PATHQ_INVALID) {
+    m_leftRequests.push_back(ag.targetPathqRef);
+  }
 }
 
 void NavCrowd::SetEnabled(NavAgentId id, bool enabled) {
@@ -349,12 +365,22 @@ NavAgentParams NavCrowd::Params(NavAgentId id) const {
 
 // ---- stepping -------------------------------------------------------------------------------
 
+bool NavCrowd::CrowdIdle() const {
+  return m_joined.empty() && m_leftRequests.empty();
+}
+
 void NavCrowd::Update(float dt) {
   if (!Finite(dt) || dt <= 0.0f) return;
+  // With nobody in it and no search left over, a step of the crowd changes nothing.
+  if (CrowdIdle()) return;
   m_crowd->update(dt, nullptr);
-  for (Agent& agent : m_agents) {
-    if (agent.used && agent.crowdIndex >= 0) AfterStep(agent);
+  if (!m_leftRequests.empty()) {
+    const dtPathQueue& queue = *m_crowd->getPathQueue();
+    std::erase_if(m_leftRequests, [&queue](unsigned int ref) {
+      return dtStatusFailed(queue.getRequestStatus(ref));
+    });
   }
+  for (NavAgentId slot : m_joined) AfterStep(m_agents[static_cast<std::size_t>(slot)]);
 }
 
 void NavCrowd::AfterStep(Agent& agent) {
@@ -365,7 +391,7 @@ void NavCrowd::AfterStep(Agent& agent) {
     agent.remaining = kNoDistance;
     return;
   }
-  agent.remaining = CorridorDistance(ag);
+  agent.remaining = RemainingAfterStep(agent, ag);
   if (!agent.stopped &&
       agent.remaining <= std::max(agent.params.stoppingDistance, kArrivalTolerance)) {
     Arrive(agent, ag);
@@ -383,6 +409,24 @@ void NavCrowd::Arrive(Agent& agent, dtCrowdAgent& ag) {
   Halt(ag);
   agent.goal = Goal::Arrived;
   ApplyParams(agent);
+}
+
+float NavCrowd::RemainingAfterStep(const Agent& agent, dtCrowdAgent& ag) {
+  // Every distance the game compares with lies within kExactRange; beyond it the corners the
+  // crowd has just steered by give the same path without searching the corridor again.
+  const bool far =
+      dtVdist(ag.npos, ag.corridor.getTarget()) >= kExactRange + agent.params.stoppingDistance;
+  const int steered = ag.ncorners;
+  if (!far || steered <= 0 || !(ag.cornerFlags[steered - 1] & DT_STRAIGHTPATH_END)) {
+    return CorridorDistance(ag);
+  }
+  const float* previous = ag.npos;
+  float distance = 0.0f;
+  for (int i = 0; i < steered; ++i) {
+    distance += dtVdist(previous, &ag.cornerVerts[3 * i]);
+    previous = &ag.cornerVerts[3 * i];
+  }
+  return distance;
 }
 
 float NavCrowd::CorridorDistance(dtCrowdAgent& ag) {

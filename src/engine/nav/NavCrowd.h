@@ -91,8 +91,12 @@ class NavCrowd {
   // The path does not reach the destination (it ends at the closest reachable point).
   bool IsPathPartial(NavAgentId id) const;
   // Distance along the remaining path corners, as of the last Update; kNoDistance while
-  // there is no path; at most the stopping distance once arrived.
+  // there is no path; at most the stopping distance once arrived. Within kExactRange (plus
+  // the stopping distance) of the destination it is measured anew from where the agent
+  // stands; farther away, from the corners the crowd steered by in that update when they
+  // reach the destination (the same path, less the step just walked).
   float RemainingDistance(NavAgentId id) const;
+  static constexpr float kExactRange = 3.0f;
   bool IsOnNavMesh(NavAgentId id) const;
 
  private:
@@ -123,13 +127,21 @@ class NavCrowd {
   void Halt(dtCrowdAgent& crowdAgent);
   void AfterStep(Agent& agent);
   void Arrive(Agent& agent, dtCrowdAgent& crowdAgent);
+  float RemainingAfterStep(const Agent& agent, dtCrowdAgent& crowdAgent);
   float CorridorDistance(dtCrowdAgent& crowdAgent);
+  bool CrowdIdle() const;
+  void NoteLeaving(const dtCrowdAgent& crowdAgent);
 
   NavCrowdSettings m_settings;
   std::unique_ptr<dtCrowd, void (*)(dtCrowd*)> m_crowd;
   std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> m_query;
   std::vector<Agent> m_agents;
   int m_agentCount = 0;
+  // The slots whose agents are in the crowd, in slot order.
+  std::vector<NavAgentId> m_joined;
+  // Path requests of agents that left the crowd while the crowd's queue searched for them; the
+  // queue keeps working on them, so the crowd is stepped until it has let them go.
+  std::vector<unsigned int> m_leftRequests;
   // Corner scratch for remaining distances.
   std::vector<float> m_cornerVerts;
   std::vector<unsigned char> m_cornerFlags;

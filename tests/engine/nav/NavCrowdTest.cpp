@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "NavTestScene.h"
+#include "engine/nav/NavQuery.h"
 
 using engine::kNoNavAgent;
 using engine::NavAgentId;
@@ -13,6 +14,7 @@ using engine::NavAgentParams;
 using engine::NavCrowd;
 using engine::NavCrowdSettings;
 using engine::NavMesh;
+using engine::NavQuery;
 using engine::Vector3;
 
 namespace {
@@ -316,4 +318,112 @@ TEST(NavCrowd, SameInputsGiveTheSameWalk) {
     }
   }
   EXPECT_EQ(arrived, 8);
+}
+
+// Far from the destination the remaining distance comes from the corners the crowd steered by;
+// near it, from a fresh search of the corridor. Both must agree with a path searched from where
+// the agent stands, all the way along the walk.
+TEST_F(NavCrowdTest, RemainingDistanceFollowsThePathFromWhereTheAgentStands) {
+  struct Case {
+    const char* name;
+    Vector3 from;
+    Vector3 to;
+  };
+  const Case cases[] = {
+      {"round the end of the wall", {-6, 0, 0}, {6, 0, 0}},
+      {"along one side", {-8, 0, -4}, {-1.5f, 0, 4}},
+      {"through the gap and back", {-8, 0, 4}, {8, 0, -4}},
+  };
+  engine::NavQuery query(*mesh);
+  std::vector<Vector3> corners;
+  for (const Case& c : cases) {
+    const NavAgentId id = Spawn(c.from, 0.3f);
+    ASSERT_TRUE(crowd->SetDestination(id, c.to)) << c.name;
+    int measured = 0;
+    for (int step = 0; step < 30 * 60 && !Arrived(id); ++step) {
+      crowd->Update(kDt);
+      if (crowd->PathPending(id) || Arrived(id)) continue;
+      ASSERT_EQ(query.FindPath(crowd->Position(id), crowd->Destination(id), corners),
+                engine::NavPathStatus::Complete)
+          << c.name;
+      EXPECT_NEAR(crowd->RemainingDistance(id), NavQuery::PathLength(corners), 0.1f)
+          << c.name << ", step " << step;
+      ++measured;
+    }
+    EXPECT_TRUE(Arrived(id)) << c.name;
+    EXPECT_GT(measured, 60) << c.name;
+    crowd->RemoveAgent(id);
+  }
+}
+
+namespace {
+
+// A 60 x 30 hall with rows of pillars: long walks across it need the crowd's path queue.
+std::unique_ptr<NavMesh> PillarHall() {
+  engine::NavBuildInput input;
+  input.floorBoxes.push_back({{30.0f, -0.05f, 15.0f}, {30.0f, 0.05f, 15.0f}, 0.0f});
+  for (int i = 0; i < 14; ++i) {
+    for (int j = 0; j < 6; ++j) {
+      const float yaw = (i + j) % 3 == 0 ? 30.0f : 0.0f;
+      input.obstacles.push_back(
+          {{3.0f + 4.0f * i, 1.0f, 3.0f + 4.5f * j}, {0.8f, 1.0f, 0.6f}, yaw});
+    }
+  }
+  return navtest::BuildOrNull(input);
+}
+
+}  // namespace
+
+// A crowd with nobody in it is not stepped. A search the crowd's queue was still running for an
+// agent that has left goes on being stepped until the queue lets it go, so the next walker's
+// path comes as soon as in a crowd that is stepped all along (here: one with a bystander far off).
+TEST(NavCrowd, EmptyCrowdWalksLikeOneSteppedAllAlong) {
+  std::unique_ptr<NavMesh> mesh = PillarHall();
+  ASSERT_NE(mesh, nullptr);
+  enum class Leave { Disabled, Removed, NotAtAll };
+  struct Case {
+    const char* name;
+    Leave leave;
+  };
+  const Case cases[] = {
+      {"first walker disabled while its path is searched", Leave::Disabled},
+      {"first walker removed while its path is searched", Leave::Removed},
+      {"first walker stays", Leave::NotAtAll},
+  };
+  for (const Case& c : cases) {
+    NavCrowd alone(*mesh);
+    NavCrowd watched(*mesh);
+    const NavAgentId bystander = watched.AddAgent({58, 0, 28.5f}, {});
+    ASSERT_TRUE(watched.IsOnNavMesh(bystander));
+    NavCrowd* crowds[] = {&alone, &watched};
+    NavAgentId first[2];
+    NavAgentId second[2];
+    for (int k = 0; k < 2; ++k) {
+      first[k] = crowds[k]->AddAgent({1, 0, 1}, {});
+      ASSERT_TRUE(crowds[k]->SetDestination(first[k], {57, 0, 27}));
+    }
+    for (int k = 0; k < 2; ++k) crowds[k]->Update(kDt);
+    ASSERT_TRUE(alone.PathPending(first[0])) << c.name << ": the search must take the queue";
+    for (int k = 0; k < 2; ++k) {
+      if (c.leave == Leave::Disabled) crowds[k]->SetEnabled(first[k], false);
+      if (c.leave == Leave::Removed) crowds[k]->RemoveAgent(first[k]);
+    }
+    for (int step = 0; step < 30; ++step) {
+      for (NavCrowd* crowd : crowds) crowd->Update(kDt);
+    }
+    for (int k = 0; k < 2; ++k) {
+      second[k] = crowds[k]->AddAgent({2, 0, 26}, {});
+      ASSERT_TRUE(crowds[k]->SetDestination(second[k], {55, 0, 2}));
+    }
+    bool walked = false;
+    for (int step = 0; step < 40 * 60; ++step) {
+      for (NavCrowd* crowd : crowds) crowd->Update(kDt);
+      ASSERT_EQ(alone.PathPending(second[0]), watched.PathPending(second[1]))
+          << c.name << ", step " << step;
+      ASSERT_EQ(alone.Position(second[0]), watched.Position(second[1]))
+          << c.name << ", step " << step;
+      walked = walked || alone.Position(second[0]).x > 10.0f;
+    }
+    EXPECT_TRUE(walked) << c.name;
+  }
 }
