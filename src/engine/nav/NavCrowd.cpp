@@ -71,11 +71,27 @@ dtCrowdAgentParams CrowdParams(const NavAgentParams& p, bool steering, bool stop
   return params;
 }
 
+std::unique_ptr<dtCrowd, void (*)(dtCrowd*)> NewCrowd(int room, float maxAgentRadius,
+                                                      dtNavMesh* mesh) {
+  std::unique_ptr<dtCrowd, void (*)(dtCrowd*)> crowd(dtAllocCrowd(), &dtFreeCrowd);
+  if (!crowd || !crowd->init(room, maxAgentRadius, mesh)) {
+    throw std::runtime_error("NavCrowd: Detour could not initialise the crowd");
+  }
+  // Medium-quality adaptive velocity sampling: smooth avoidance at a modest cost per agent.
+  dtObstacleAvoidanceParams avoidance = *crowd->getObstacleAvoidanceParams(0);
+  avoidance.adaptiveDivs = 5;
+  avoidance.adaptiveRings = 2;
+  avoidance.adaptiveDepth = 2;
+  crowd->setObstacleAvoidanceParams(0, &avoidance);
+  return crowd;
+}
+
 }  // namespace
 
 NavCrowd::NavCrowd(NavMesh& mesh, const NavCrowdSettings& settings)
     : m_settings(settings),
-      m_crowd(dtAllocCrowd(), &dtFreeCrowd),
+      m_detourMesh(mesh.Detour()),
+      m_crowd(nullptr, &dtFreeCrowd),
       m_query(dtAllocNavMeshQuery(), &dtFreeNavMeshQuery),
       m_cornerVerts(3 * kMaxCorners),
       m_cornerFlags(kMaxCorners),
@@ -86,17 +102,11 @@ NavCrowd::NavCrowd(NavMesh& mesh, const NavCrowdSettings& settings)
   if (!Finite(settings.maxAgentRadius) || settings.maxAgentRadius <= 0.0f) {
     throw std::invalid_argument("NavCrowd: maxAgentRadius must be positive");
   }
-  if (!m_crowd || !m_query ||
-      !m_crowd->init(settings.capacity, settings.maxAgentRadius, mesh.Detour()) ||
-      dtStatusFailed(m_query->init(mesh.Detour(), kQueryNodes))) {
+  if (!m_query || dtStatusFailed(m_query->init(mesh.Detour(), kQueryNodes))) {
     throw std::runtime_error("NavCrowd: Detour could not initialise the crowd");
   }
-  // Medium-quality adaptive velocity sampling: smooth avoidance at a modest cost per agent.
-  dtObstacleAvoidanceParams avoidance = *m_crowd->getObstacleAvoidanceParams(0);
-  avoidance.adaptiveDivs = 5;
-  avoidance.adaptiveRings = 2;
-  avoidance.adaptiveDepth = 2;
-  m_crowd->setObstacleAvoidanceParams(0, &avoidance);
+  m_room = std::min(settings.capacity, kInitialRoom);
+  m_crowd = NewCrowd(m_room, settings.maxAgentRadius, m_detourMesh);
   m_agents.resize(static_cast<std::size_t>(settings.capacity));
   m_joined.reserve(static_cast<std::size_t>(settings.capacity));
   m_leftRequests.reserve(static_cast<std::size_t>(settings.capacity));
@@ -196,6 +206,7 @@ void NavCrowd::ApplyParams(const Agent& agent) {
 }
 
 void NavCrowd::Join(Agent& agent) {
+  if (static_cast<int>(m_joined.size()) >= m_room && m_room < Capacity()) Grow();
   const dtCrowdAgentParams params =
       CrowdParams(agent.params, agent.goal == Goal::Moving, agent.stopped);
   agent.crowdIndex = m_crowd->addAgent(&agent.position.x, &params);
@@ -207,6 +218,59 @@ void NavCrowd::Join(Agent& agent) {
   agent.position = ToVector(m_crowd->getAgent(agent.crowdIndex)->npos);
   const auto slot = static_cast<NavAgentId>(&agent - m_agents.data());
   m_joined.insert(std::lower_bound(m_joined.begin(), m_joined.end(), slot), slot);
+}
+
+void NavCrowd::Grow() {
+  const int room = std::min(Capacity(), 2 * m_room);
+  auto crowd = NewCrowd(room, m_settings.maxAgentRadius, m_detourMesh);
+  // Every agent moves to the same place of the larger crowd (free places are held by stand-ins
+  // meanwhile), which keeps the order the crowd steps them in, and walks on along its corridor.
+  // Only the wall edges about each agent are gathered anew, and a path still being searched is
+  // asked for again.
+  std::vector<NavAgentId> slotAt(static_cast<std::size_t>(m_room), kNoNavAgent);
+  for (NavAgentId slot : m_joined) {
+    slotAt[static_cast<std::size_t>(m_agents[static_cast<std::size_t>(slot)].crowdIndex)] = slot;
+  }
+  std::vector<int> standIns;
+  const dtCrowdAgentParams standInParams = CrowdParams(NavAgentParams{}, false, true);
+  const float standInPos[3] = {0.0f, 0.0f, 0.0f};
+  for (int index = 0; index < m_room; ++index) {
+    const NavAgentId slot = slotAt[static_cast<std::size_t>(index)];
+    const dtCrowdAgent& old = *m_crowd->getAgent(index);
+    const int added = slot == kNoNavAgent ? crowd->addAgent(standInPos, &standInParams)
+                                          : crowd->addAgent(old.npos, &old.params);
+    if (added != index) throw std::logic_error("NavCrowd: the larger crowd took agents elsewhere");
+    if (slot == kNoNavAgent) {
+      standIns.push_back(added);
+      continue;
+    }
+    dtCrowdAgent& ag = *crowd->getEditableAgent(added);
+    ag.state = old.state;
+    ag.partial = old.partial;
+    ag.topologyOptTime = old.topologyOptTime;
+    ag.desiredSpeed = old.desiredSpeed;
+    dtVcopy(ag.npos, old.npos);
+    dtVcopy(ag.dvel, old.dvel);
+    dtVcopy(ag.nvel, old.nvel);
+    dtVcopy(ag.vel, old.vel);
+    ag.corridor.reset(old.corridor.getFirstPoly(), old.corridor.getPos());
+    ag.corridor.setCorridor(old.corridor.getTarget(), old.corridor.getPath(),
+                            old.corridor.getPathCount());
+    ag.targetState = old.targetState;
+    ag.targetRef = old.targetRef;
+    dtVcopy(ag.targetPos, old.targetPos);
+    ag.targetReplan = old.targetReplan;
+    ag.targetReplanTime = old.targetReplanTime;
+    if (old.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH ||
+        old.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE) {
+      ag.targetState = DT_CROWDAGENT_TARGET_REQUESTING;
+    }
+  }
+  for (int index : standIns) crowd->removeAgent(index);
+  m_crowd = std::move(crowd);
+  m_room = room;
+  // The searches of agents that had left went with the old crowd's queue.
+  m_leftRequests.clear();
 }
 
 void NavCrowd::Leave(Agent& agent) {

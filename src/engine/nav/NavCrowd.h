@@ -7,6 +7,7 @@
 #include "engine/core/Math.h"
 
 class dtCrowd;
+class dtNavMesh;
 class dtNavMeshQuery;
 struct dtCrowdAgent;
 
@@ -35,10 +36,14 @@ struct NavCrowdSettings {
 
 // Agents walking on a navigation mesh, on Detour's crowd: path following, local avoidance and
 // arrival within a stopping distance. Ids stay valid while an agent is disabled; a disabled
-// agent leaves the crowd and keeps its last position. Update allocates nothing.
+// agent leaves the crowd and keeps its last position. Update allocates nothing. Detour's crowd
+// is made with room for kInitialRoom agents and made larger (twice, up to the capacity) when
+// one more joins: its step visits every place, taken or not, so a game's handful of walkers
+// does not pay for the whole capacity.
 class NavCrowd {
  public:
   static constexpr float kNoDistance = std::numeric_limits<float>::infinity();
+  static constexpr int kInitialRoom = 16;
 
   // The mesh must outlive the crowd. Throws std::invalid_argument for a capacity below 1 or a
   // non-positive maximum radius.
@@ -54,6 +59,8 @@ class NavCrowd {
   bool IsValid(NavAgentId id) const;
   int AgentCount() const { return m_agentCount; }
   int Capacity() const { return static_cast<int>(m_agents.size()); }
+  // How many agents Detour's crowd holds now (it grows as more are enabled at once).
+  int Room() const { return m_room; }
 
   // Moves every enabled agent by `dt` seconds and settles arrivals.
   void Update(float dt);
@@ -121,6 +128,7 @@ class NavCrowd {
   bool CheckParams(NavAgentParams& params) const;
 
   void Join(Agent& agent);
+  void Grow();
   void Leave(Agent& agent);
   void ApplyParams(const Agent& agent);
   bool RequestMove(Agent& agent, const Vector3& point);
@@ -133,6 +141,8 @@ class NavCrowd {
   void NoteLeaving(const dtCrowdAgent& crowdAgent);
 
   NavCrowdSettings m_settings;
+  dtNavMesh* m_detourMesh = nullptr;
+  int m_room = 0;
   std::unique_ptr<dtCrowd, void (*)(dtCrowd*)> m_crowd;
   std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> m_query;
   std::vector<Agent> m_agents;

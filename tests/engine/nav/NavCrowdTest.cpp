@@ -427,3 +427,80 @@ TEST(NavCrowd, EmptyCrowdWalksLikeOneSteppedAllAlong) {
     EXPECT_TRUE(walked) << c.name;
   }
 }
+
+// Detour's crowd starts small and grows as more agents are enabled at once. Agents walking when
+// it grows walk on along their paths, without a pause or a jump, as they would have in a crowd
+// that had grown before they set off (only the wall edges about each are gathered anew).
+TEST(NavCrowd, WalkersWalkOnWhenTheCrowdGrows) {
+  std::unique_ptr<NavMesh> mesh = PillarHall();
+  ASSERT_NE(mesh, nullptr);
+  // Four walkers in lanes too far apart to meet; the rest of the room is taken by agents
+  // standing at the far end.
+  const float lanes[] = {1.5f, 10.0f, 18.75f, 27.5f};
+  constexpr int kWalkers = 4;
+  constexpr int kGrowStep = 90;
+  constexpr float kStopping = 0.3f;
+  struct Run {
+    NavCrowd crowd;
+    std::vector<NavAgentId> ids;
+    std::vector<int> arrivedAt = std::vector<int>(kWalkers, -1);
+    NavAgentId late = kNoNavAgent;
+    explicit Run(NavMesh& m) : crowd(m) {}
+  };
+  Run grownFirst(*mesh);
+  Run grownWalking(*mesh);
+  for (Run* run : {&grownFirst, &grownWalking}) {
+    run->late = run->crowd.AddAgent({58, 0, 28.5f}, {}, false);
+    for (int k = 0; k < NavCrowd::kInitialRoom - kWalkers; ++k) {
+      ASSERT_TRUE(run->crowd.IsOnNavMesh(run->crowd.AddAgent({58, 0, 1.0f + 2.3f * k}, {})));
+    }
+    for (float z : lanes) {
+      NavAgentParams params;
+      params.stoppingDistance = kStopping;
+      run->ids.push_back(run->crowd.AddAgent({1, 0, z}, params));
+      ASSERT_TRUE(run->crowd.SetDestination(run->ids.back(), {45, 0, z}));
+    }
+  }
+  EXPECT_EQ(grownWalking.crowd.Room(), NavCrowd::kInitialRoom);
+  grownFirst.crowd.SetEnabled(grownFirst.late, true);
+  EXPECT_EQ(grownFirst.crowd.Room(), 2 * NavCrowd::kInitialRoom);
+  std::vector<Vector3> before(kWalkers);
+  for (int step = 0; step < 30 * 60; ++step) {
+    if (step == kGrowStep) {
+      for (int i = 0; i < kWalkers; ++i) {
+        const NavAgentId id = grownWalking.ids[static_cast<std::size_t>(i)];
+        ASSERT_FALSE(grownWalking.crowd.PathPending(id)) << "walker " << i;
+        before[static_cast<std::size_t>(i)] = grownWalking.crowd.Position(id);
+      }
+      grownWalking.crowd.SetEnabled(grownWalking.late, true);
+      EXPECT_EQ(grownWalking.crowd.Room(), 2 * NavCrowd::kInitialRoom);
+    }
+    for (Run* run : {&grownFirst, &grownWalking}) {
+      run->crowd.Update(kDt);
+      for (int i = 0; i < kWalkers; ++i) {
+        const NavAgentId id = run->ids[static_cast<std::size_t>(i)];
+        int& at = run->arrivedAt[static_cast<std::size_t>(i)];
+        if (at < 0 && !run->crowd.PathPending(id) && run->crowd.RemainingDistance(id) <= kStopping)
+          at = step;
+      }
+    }
+    for (int i = 0; step >= kGrowStep && i < kWalkers; ++i) {
+      const NavAgentId a = grownFirst.ids[static_cast<std::size_t>(i)];
+      const NavAgentId b = grownWalking.ids[static_cast<std::size_t>(i)];
+      ASSERT_FALSE(grownWalking.crowd.PathPending(b)) << "walker " << i << ", step " << step;
+      if (step == kGrowStep) {
+        const float moved =
+            Distance2D(before[static_cast<std::size_t>(i)], grownWalking.crowd.Position(b));
+        EXPECT_GT(moved, 0.0f) << "walker " << i;
+        EXPECT_LT(moved, 4.0f * kDt) << "walker " << i;
+      }
+      ASSERT_LT(Distance2D(grownFirst.crowd.Position(a), grownWalking.crowd.Position(b)), 0.05f)
+          << "walker " << i << ", step " << step;
+    }
+  }
+  for (int i = 0; i < kWalkers; ++i) {
+    const int a = grownFirst.arrivedAt[static_cast<std::size_t>(i)];
+    ASSERT_GT(a, kGrowStep) << "walker " << i;
+    EXPECT_NEAR(grownWalking.arrivedAt[static_cast<std::size_t>(i)], a, 0.02 * a) << "walker " << i;
+  }
+}
