@@ -21,6 +21,8 @@ constexpr int kMaxCorners = 32;  // enough to measure most remaining paths exact
 // Agents with no stopping distance count as arrived this close to the target and are placed
 // on it, instead of creeping towards it as the crowd's slow-down would have them.
 constexpr float kArrivalTolerance = 0.05f;
+// Within this many agent radii of the end of its path an agent walks without separation.
+constexpr float kSeparationEndRadii = 2.0f;
 constexpr unsigned char kSteeringFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
                                          DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE |
                                          DT_CROWD_SEPARATION;
@@ -437,6 +439,7 @@ void NavCrowd::Update(float dt) {
   if (!Finite(dt) || dt <= 0.0f) return;
   // With nobody in it and no search left over, a step of the crowd changes nothing.
   if (CrowdIdle()) return;
+  for (NavAgentId slot : m_joined) ChooseSeparation(m_agents[static_cast<std::size_t>(slot)]);
   m_crowd->update(dt, nullptr);
   if (!m_leftRequests.empty()) {
     const dtPathQueue& queue = *m_crowd->getPathQueue();
@@ -445,6 +448,17 @@ void NavCrowd::Update(float dt) {
     });
   }
   for (NavAgentId slot : m_joined) AfterStep(m_agents[static_cast<std::size_t>(slot)]);
+}
+
+void NavCrowd::ChooseSeparation(const Agent& agent) {
+  if (agent.goal != Goal::Moving || agent.stopped) return;
+  // The crowd slows an agent down as it nears the end of its path while the separation from
+  // its neighbours keeps pushing: near the destination the push would hold it off for as long
+  // as others stand about (staff going to seats side by side never reached them).
+  dtCrowdAgent& ag = *Editable(agent);
+  const bool nearEnd = agent.remaining <= kSeparationEndRadii * agent.params.radius;
+  ag.params.updateFlags =
+      nearEnd ? static_cast<unsigned char>(kSteeringFlags & ~DT_CROWD_SEPARATION) : kSteeringFlags;
 }
 
 void NavCrowd::AfterStep(Agent& agent) {

@@ -504,3 +504,44 @@ TEST(NavCrowd, WalkersWalkOnWhenTheCrowdGrows) {
     EXPECT_NEAR(grownWalking.arrivedAt[static_cast<std::size_t>(i)], a, 0.02 * a) << "walker " << i;
   }
 }
+
+// Agents sent to places side by side (seats in a row) all reach them: the separation that keeps
+// walkers apart must not hold them off their destinations while the others stand about.
+TEST_F(NavCrowdTest, AgentsSentToPlacesSideBySideAllReachThem) {
+  struct Case {
+    const char* name;
+    float radius;
+    float spacing;
+    int count;
+  };
+  const Case cases[] = {
+      {"three seats a little wider than the agents", 0.3f, 0.7f, 3},
+      {"four seats with room to spare", 0.3f, 1.0f, 4},
+      {"two wide agents", 0.4f, 0.9f, 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<NavAgentId> ids;
+    std::vector<Vector3> seats;
+    for (int i = 0; i < c.count; ++i) {
+      NavAgentParams params;
+      params.radius = c.radius;
+      ids.push_back(crowd->AddAgent({-7.0f, 0, -3.0f + 1.5f * i}, params));
+      seats.push_back({4.0f + c.spacing * i, 0, 2.0f});
+      ASSERT_TRUE(crowd->SetDestination(ids.back(), seats.back())) << c.name;
+    }
+    int arrived = 0;
+    for (int step = 0; step < 30 * 60 && arrived < c.count; ++step) {
+      crowd->Update(kDt);
+      arrived = 0;
+      for (NavAgentId id : ids) arrived += Arrived(id) ? 1 : 0;
+    }
+    EXPECT_EQ(arrived, c.count) << c.name;
+    for (int i = 0; i < c.count; ++i) {
+      EXPECT_LT(Distance2D(crowd->Position(ids[static_cast<std::size_t>(i)]),
+                           seats[static_cast<std::size_t>(i)]),
+                0.05f)
+          << c.name << ", agent " << i;
+    }
+    for (NavAgentId id : ids) crowd->RemoveAgent(id);
+  }
+}
