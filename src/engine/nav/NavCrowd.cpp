@@ -4,6 +4,7 @@
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
+#include <DetourPathQueue.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,8 @@ constexpr int kMaxCorners = 32;  // enough to measure most remaining paths exact
 // Agents with no stopping distance count as arrived this close to the target and are placed
 // on it, instead of creeping towards it as the crowd's slow-down would have them.
 constexpr float kArrivalTolerance = 0.05f;
+// Within this many agent radii of the end of its path an agent walks without separation.
+constexpr float kSeparationEndRadii = 2.0f;
 constexpr unsigned char kSteeringFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
                                          DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE |
                                          DT_CROWD_SEPARATION;
@@ -70,11 +73,27 @@ dtCrowdAgentParams CrowdParams(const NavAgentParams& p, bool steering, bool stop
   return params;
 }
 
+std::unique_ptr<dtCrowd, void (*)(dtCrowd*)> NewCrowd(int room, float maxAgentRadius,
+                                                      dtNavMesh* mesh) {
+  std::unique_ptr<dtCrowd, void (*)(dtCrowd*)> crowd(dtAllocCrowd(), &dtFreeCrowd);
+  if (!crowd || !crowd->init(room, maxAgentRadius, mesh)) {
+    throw std::runtime_error("NavCrowd: Detour could not initialise the crowd");
+  }
+  // Medium-quality adaptive velocity sampling: smooth avoidance at a modest cost per agent.
+  dtObstacleAvoidanceParams avoidance = *crowd->getObstacleAvoidanceParams(0);
+  avoidance.adaptiveDivs = 5;
+  avoidance.adaptiveRings = 2;
+  avoidance.adaptiveDepth = 2;
+  crowd->setObstacleAvoidanceParams(0, &avoidance);
+  return crowd;
+}
+
 }  // namespace
 
 NavCrowd::NavCrowd(NavMesh& mesh, const NavCrowdSettings& settings)
     : m_settings(settings),
-      m_crowd(dtAllocCrowd(), &dtFreeCrowd),
+      m_detourMesh(mesh.Detour()),
+      m_crowd(nullptr, &dtFreeCrowd),
       m_query(dtAllocNavMeshQuery(), &dtFreeNavMeshQuery),
       m_cornerVerts(3 * kMaxCorners),
       m_cornerFlags(kMaxCorners),
@@ -85,18 +104,14 @@ NavCrowd::NavCrowd(NavMesh& mesh, const NavCrowdSettings& settings)
   if (!Finite(settings.maxAgentRadius) || settings.maxAgentRadius <= 0.0f) {
     throw std::invalid_argument("NavCrowd: maxAgentRadius must be positive");
   }
-  if (!m_crowd || !m_query ||
-      !m_crowd->init(settings.capacity, settings.maxAgentRadius, mesh.Detour()) ||
-      dtStatusFailed(m_query->init(mesh.Detour(), kQueryNodes))) {
+  if (!m_query || dtStatusFailed(m_query->init(mesh.Detour(), kQueryNodes))) {
     throw std::runtime_error("NavCrowd: Detour could not initialise the crowd");
   }
-  // Medium-quality adaptive velocity sampling: smooth avoidance at a modest cost per agent.
-  dtObstacleAvoidanceParams avoidance = *m_crowd->getObstacleAvoidanceParams(0);
-  avoidance.adaptiveDivs = 5;
-  avoidance.adaptiveRings = 2;
-  avoidance.adaptiveDepth = 2;
-  m_crowd->setObstacleAvoidanceParams(0, &avoidance);
+  m_room = std::min(settings.capacity, kInitialRoom);
+  m_crowd = NewCrowd(m_room, settings.maxAgentRadius, m_detourMesh);
   m_agents.resize(static_cast<std::size_t>(settings.capacity));
+  m_joined.reserve(static_cast<std::size_t>(settings.capacity));
+  m_leftRequests.reserve(static_cast<std::size_t>(settings.capacity));
 }
 
 NavCrowd::~NavCrowd() = default;
@@ -131,7 +146,7 @@ NavAgentId NavCrowd::AddAgent(const Vector3& position, const NavAgentParams& par
 void NavCrowd::RemoveAgent(NavAgentId id) {
   Agent* agent = Find(id, "RemoveAgent");
   if (agent == nullptr) return;
-  if (agent->crowdIndex >= 0) m_crowd->removeAgent(agent->crowdIndex);
+  Leave(*agent);
   *agent = Agent{};
   --m_agentCount;
 }
@@ -193,6 +208,7 @@ void NavCrowd::ApplyParams(const Agent& agent) {
 }
 
 void NavCrowd::Join(Agent& agent) {
+  if (static_cast<int>(m_joined.size()) >= m_room && m_room < Capacity()) Grow();
   const dtCrowdAgentParams params =
       CrowdParams(agent.params, agent.goal == Goal::Moving, agent.stopped);
   agent.crowdIndex = m_crowd->addAgent(&agent.position.x, &params);
@@ -202,13 +218,79 @@ void NavCrowd::Join(Agent& agent) {
     return;
   }
   agent.position = ToVector(m_crowd->getAgent(agent.crowdIndex)->npos);
+  const auto slot = static_cast<NavAgentId>(&agent - m_agents.data());
+  m_joined.insert(std::lower_bound(m_joined.begin(), m_joined.end(), slot), slot);
+}
+
+void NavCrowd::Grow() {
+  const int room = std::min(Capacity(), 2 * m_room);
+  auto crowd = NewCrowd(room, m_settings.maxAgentRadius, m_detourMesh);
+  // Every agent moves to the same place of the larger crowd (free places are held by stand-ins
+  // meanwhile), which keeps the order the crowd steps them in, and walks on along its corridor.
+  // Only the wall edges about each agent are gathered anew, and a path still being searched is
+  // asked for again.
+  std::vector<NavAgentId> slotAt(static_cast<std::size_t>(m_room), kNoNavAgent);
+  for (NavAgentId slot : m_joined) {
+    slotAt[static_cast<std::size_t>(m_agents[static_cast<std::size_t>(slot)].crowdIndex)] = slot;
+  }
+  std::vector<int> standIns;
+  const dtCrowdAgentParams standInParams = CrowdParams(NavAgentParams{}, false, true);
+  const float standInPos[3] = {0.0f, 0.0f, 0.0f};
+  for (int index = 0; index < m_room; ++index) {
+    const NavAgentId slot = slotAt[static_cast<std::size_t>(index)];
+    const dtCrowdAgent& old = *m_crowd->getAgent(index);
+    const int added = slot == kNoNavAgent ? crowd->addAgent(standInPos, &standInParams)
+                                          : crowd->addAgent(old.npos, &old.params);
+    if (added != index) throw std::logic_error("NavCrowd: the larger crowd took agents elsewhere");
+    if (slot == kNoNavAgent) {
+      standIns.push_back(added);
+      continue;
+    }
+    dtCrowdAgent& ag = *crowd->getEditableAgent(added);
+    ag.state = old.state;
+    ag.partial = old.partial;
+    ag.topologyOptTime = old.topologyOptTime;
+    ag.desiredSpeed = old.desiredSpeed;
+    dtVcopy(ag.npos, old.npos);
+    dtVcopy(ag.dvel, old.dvel);
+    dtVcopy(ag.nvel, old.nvel);
+    dtVcopy(ag.vel, old.vel);
+    ag.corridor.reset(old.corridor.getFirstPoly(), old.corridor.getPos());
+    ag.corridor.setCorridor(old.corridor.getTarget(), old.corridor.getPath(),
+                            old.corridor.getPathCount());
+    ag.targetState = old.targetState;
+    ag.targetRef = old.targetRef;
+    dtVcopy(ag.targetPos, old.targetPos);
+    ag.targetReplan = old.targetReplan;
+    ag.targetReplanTime = old.targetReplanTime;
+    if (old.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH ||
+        old.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE) {
+      ag.targetState = DT_CROWDAGENT_TARGET_REQUESTING;
+    }
+  }
+  for (int index : standIns) crowd->removeAgent(index);
+  m_crowd = std::move(crowd);
+  m_room = room;
+  // The searches of agents that had left went with the old crowd's queue.
+  m_leftRequests.clear();
 }
 
 void NavCrowd::Leave(Agent& agent) {
   if (agent.crowdIndex < 0) return;
-  agent.position = ToVector(m_crowd->getAgent(agent.crowdIndex)->npos);
+  const dtCrowdAgent& ag = *m_crowd->getAgent(agent.crowdIndex);
+  agent.position = ToVector(ag.npos);
+  NoteLeaving(ag);
   m_crowd->removeAgent(agent.crowdIndex);
   agent.crowdIndex = -1;
+  const auto slot = static_cast<NavAgentId>(&agent - m_agents.data());
+  m_joined.erase(std::lower_bound(m_joined.begin(), m_joined.end(), slot));
+}
+
+void NavCrowd::NoteLeaving(const dtCrowdAgent& ag) {
+  if (ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH &&
+      ag.targetPathqRef != DT_PATHQ_INVALID) {
+    m_leftRequests.push_back(ag.targetPathqRef);
+  }
 }
 
 void NavCrowd::SetEnabled(NavAgentId id, bool enabled) {
@@ -349,12 +431,34 @@ NavAgentParams NavCrowd::Params(NavAgentId id) const {
 
 // ---- stepping -------------------------------------------------------------------------------
 
+bool NavCrowd::CrowdIdle() const {
+  return m_joined.empty() && m_leftRequests.empty();
+}
+
 void NavCrowd::Update(float dt) {
   if (!Finite(dt) || dt <= 0.0f) return;
+  // With nobody in it and no search left over, a step of the crowd changes nothing.
+  if (CrowdIdle()) return;
+  for (NavAgentId slot : m_joined) ChooseSeparation(m_agents[static_cast<std::size_t>(slot)]);
   m_crowd->update(dt, nullptr);
-  for (Agent& agent : m_agents) {
-    if (agent.used && agent.crowdIndex >= 0) AfterStep(agent);
+  if (!m_leftRequests.empty()) {
+    const dtPathQueue& queue = *m_crowd->getPathQueue();
+    std::erase_if(m_leftRequests, [&queue](unsigned int ref) {
+      return dtStatusFailed(queue.getRequestStatus(ref));
+    });
   }
+  for (NavAgentId slot : m_joined) AfterStep(m_agents[static_cast<std::size_t>(slot)]);
+}
+
+void NavCrowd::ChooseSeparation(const Agent& agent) {
+  if (agent.goal != Goal::Moving || agent.stopped) return;
+  // The crowd slows an agent down as it nears the end of its path while the separation from
+  // its neighbours keeps pushing: near the destination the push would hold it off for as long
+  // as others stand about (staff going to seats side by side never reached them).
+  dtCrowdAgent& ag = *Editable(agent);
+  const bool nearEnd = agent.remaining <= kSeparationEndRadii * agent.params.radius;
+  ag.params.updateFlags =
+      nearEnd ? static_cast<unsigned char>(kSteeringFlags & ~DT_CROWD_SEPARATION) : kSteeringFlags;
 }
 
 void NavCrowd::AfterStep(Agent& agent) {
@@ -365,7 +469,7 @@ void NavCrowd::AfterStep(Agent& agent) {
     agent.remaining = kNoDistance;
     return;
   }
-  agent.remaining = CorridorDistance(ag);
+  agent.remaining = RemainingAfterStep(agent, ag);
   if (!agent.stopped &&
       agent.remaining <= std::max(agent.params.stoppingDistance, kArrivalTolerance)) {
     Arrive(agent, ag);
@@ -383,6 +487,24 @@ void NavCrowd::Arrive(Agent& agent, dtCrowdAgent& ag) {
   Halt(ag);
   agent.goal = Goal::Arrived;
   ApplyParams(agent);
+}
+
+float NavCrowd::RemainingAfterStep(const Agent& agent, dtCrowdAgent& ag) {
+  // Every distance the game compares with lies within kExactRange; beyond it the corners the
+  // crowd has just steered by give the same path without searching the corridor again.
+  const bool far =
+      dtVdist(ag.npos, ag.corridor.getTarget()) >= kExactRange + agent.params.stoppingDistance;
+  const int steered = ag.ncorners;
+  if (!far || steered <= 0 || !(ag.cornerFlags[steered - 1] & DT_STRAIGHTPATH_END)) {
+    return CorridorDistance(ag);
+  }
+  const float* previous = ag.npos;
+  float distance = 0.0f;
+  for (int i = 0; i < steered; ++i) {
+    distance += dtVdist(previous, &ag.cornerVerts[3 * i]);
+    previous = &ag.cornerVerts[3 * i];
+  }
+  return distance;
 }
 
 float NavCrowd::CorridorDistance(dtCrowdAgent& ag) {

@@ -7,6 +7,7 @@
 #include "engine/core/Math.h"
 
 class dtCrowd;
+class dtNavMesh;
 class dtNavMeshQuery;
 struct dtCrowdAgent;
 
@@ -35,10 +36,14 @@ struct NavCrowdSettings {
 
 // Agents walking on a navigation mesh, on Detour's crowd: path following, local avoidance and
 // arrival within a stopping distance. Ids stay valid while an agent is disabled; a disabled
-// agent leaves the crowd and keeps its last position. Update allocates nothing.
+// agent leaves the crowd and keeps its last position. Update allocates nothing. Detour's crowd
+// is made with room for kInitialRoom agents and made larger (twice, up to the capacity) when
+// one more joins: its step visits every place, taken or not, so a game's handful of walkers
+// does not pay for the whole capacity.
 class NavCrowd {
  public:
   static constexpr float kNoDistance = std::numeric_limits<float>::infinity();
+  static constexpr int kInitialRoom = 16;
 
   // The mesh must outlive the crowd. Throws std::invalid_argument for a capacity below 1 or a
   // non-positive maximum radius.
@@ -54,6 +59,8 @@ class NavCrowd {
   bool IsValid(NavAgentId id) const;
   int AgentCount() const { return m_agentCount; }
   int Capacity() const { return static_cast<int>(m_agents.size()); }
+  // How many agents Detour's crowd holds now (it grows as more are enabled at once).
+  int Room() const { return m_room; }
 
   // Moves every enabled agent by `dt` seconds and settles arrivals.
   void Update(float dt);
@@ -91,8 +98,12 @@ class NavCrowd {
   // The path does not reach the destination (it ends at the closest reachable point).
   bool IsPathPartial(NavAgentId id) const;
   // Distance along the remaining path corners, as of the last Update; kNoDistance while
-  // there is no path; at most the stopping distance once arrived.
+  // there is no path; at most the stopping distance once arrived. Within kExactRange (plus
+  // the stopping distance) of the destination it is measured anew from where the agent
+  // stands; farther away, from the corners the crowd steered by in that update when they
+  // reach the destination (the same path, less the step just walked).
   float RemainingDistance(NavAgentId id) const;
+  static constexpr float kExactRange = 3.0f;
   bool IsOnNavMesh(NavAgentId id) const;
 
  private:
@@ -117,19 +128,31 @@ class NavCrowd {
   bool CheckParams(NavAgentParams& params) const;
 
   void Join(Agent& agent);
+  void Grow();
   void Leave(Agent& agent);
   void ApplyParams(const Agent& agent);
   bool RequestMove(Agent& agent, const Vector3& point);
   void Halt(dtCrowdAgent& crowdAgent);
+  void ChooseSeparation(const Agent& agent);
   void AfterStep(Agent& agent);
   void Arrive(Agent& agent, dtCrowdAgent& crowdAgent);
+  float RemainingAfterStep(const Agent& agent, dtCrowdAgent& crowdAgent);
   float CorridorDistance(dtCrowdAgent& crowdAgent);
+  bool CrowdIdle() const;
+  void NoteLeaving(const dtCrowdAgent& crowdAgent);
 
   NavCrowdSettings m_settings;
+  dtNavMesh* m_detourMesh = nullptr;
+  int m_room = 0;
   std::unique_ptr<dtCrowd, void (*)(dtCrowd*)> m_crowd;
   std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> m_query;
   std::vector<Agent> m_agents;
   int m_agentCount = 0;
+  // The slots whose agents are in the crowd, in slot order.
+  std::vector<NavAgentId> m_joined;
+  // Path requests of agents that left the crowd while the crowd's queue searched for them; the
+  // queue keeps working on them, so the crowd is stepped until it has let them go.
+  std::vector<unsigned int> m_leftRequests;
   // Corner scratch for remaining distances.
   std::vector<float> m_cornerVerts;
   std::vector<unsigned char> m_cornerFlags;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "NavTestScene.h"
+#include "engine/nav/NavQuery.h"
 
 using engine::kNoNavAgent;
 using engine::NavAgentId;
@@ -13,6 +14,7 @@ using engine::NavAgentParams;
 using engine::NavCrowd;
 using engine::NavCrowdSettings;
 using engine::NavMesh;
+using engine::NavQuery;
 using engine::Vector3;
 
 namespace {
@@ -316,4 +318,230 @@ TEST(NavCrowd, SameInputsGiveTheSameWalk) {
     }
   }
   EXPECT_EQ(arrived, 8);
+}
+
+// Far from the destination the remaining distance comes from the corners the crowd steered by;
+// near it, from a fresh search of the corridor. Both must agree with a path searched from where
+// the agent stands, all the way along the walk.
+TEST_F(NavCrowdTest, RemainingDistanceFollowsThePathFromWhereTheAgentStands) {
+  struct Case {
+    const char* name;
+    Vector3 from;
+    Vector3 to;
+  };
+  const Case cases[] = {
+      {"round the end of the wall", {-6, 0, 0}, {6, 0, 0}},
+      {"along one side", {-8, 0, -4}, {-1.5f, 0, 4}},
+      {"through the gap and back", {-8, 0, 4}, {8, 0, -4}},
+  };
+  engine::NavQuery query(*mesh);
+  std::vector<Vector3> corners;
+  for (const Case& c : cases) {
+    const NavAgentId id = Spawn(c.from, 0.3f);
+    ASSERT_TRUE(crowd->SetDestination(id, c.to)) << c.name;
+    int measured = 0;
+    for (int step = 0; step < 30 * 60 && !Arrived(id); ++step) {
+      crowd->Update(kDt);
+      if (crowd->PathPending(id) || Arrived(id)) continue;
+      ASSERT_EQ(query.FindPath(crowd->Position(id), crowd->Destination(id), corners),
+                engine::NavPathStatus::Complete)
+          << c.name;
+      EXPECT_NEAR(crowd->RemainingDistance(id), NavQuery::PathLength(corners), 0.1f)
+          << c.name << ", step " << step;
+      ++measured;
+    }
+    EXPECT_TRUE(Arrived(id)) << c.name;
+    EXPECT_GT(measured, 60) << c.name;
+    crowd->RemoveAgent(id);
+  }
+}
+
+namespace {
+
+// A 60 x 30 hall with rows of pillars: long walks across it need the crowd's path queue.
+std::unique_ptr<NavMesh> PillarHall() {
+  engine::NavBuildInput input;
+  input.floorBoxes.push_back({{30.0f, -0.05f, 15.0f}, {30.0f, 0.05f, 15.0f}, 0.0f});
+  for (int i = 0; i < 14; ++i) {
+    for (int j = 0; j < 6; ++j) {
+      const float yaw = (i + j) % 3 == 0 ? 30.0f : 0.0f;
+      input.obstacles.push_back(
+          {{3.0f + 4.0f * i, 1.0f, 3.0f + 4.5f * j}, {0.8f, 1.0f, 0.6f}, yaw});
+    }
+  }
+  return navtest::BuildOrNull(input);
+}
+
+}  // namespace
+
+// A crowd with nobody in it is not stepped. A search the crowd's queue was still running for an
+// agent that has left goes on being stepped until the queue lets it go, so the next walker's
+// path comes as soon as in a crowd that is stepped all along (here: one with a bystander far off).
+TEST(NavCrowd, EmptyCrowdWalksLikeOneSteppedAllAlong) {
+  std::unique_ptr<NavMesh> mesh = PillarHall();
+  ASSERT_NE(mesh, nullptr);
+  enum class Leave { Disabled, Removed, NotAtAll };
+  struct Case {
+    const char* name;
+    Leave leave;
+  };
+  const Case cases[] = {
+      {"first walker disabled while its path is searched", Leave::Disabled},
+      {"first walker removed while its path is searched", Leave::Removed},
+      {"first walker stays", Leave::NotAtAll},
+  };
+  for (const Case& c : cases) {
+    NavCrowd alone(*mesh);
+    NavCrowd watched(*mesh);
+    const NavAgentId bystander = watched.AddAgent({58, 0, 28.5f}, {});
+    ASSERT_TRUE(watched.IsOnNavMesh(bystander));
+    NavCrowd* crowds[] = {&alone, &watched};
+    NavAgentId first[2];
+    NavAgentId second[2];
+    for (int k = 0; k < 2; ++k) {
+      first[k] = crowds[k]->AddAgent({1, 0, 1}, {});
+      ASSERT_TRUE(crowds[k]->SetDestination(first[k], {57, 0, 27}));
+    }
+    for (int k = 0; k < 2; ++k) crowds[k]->Update(kDt);
+    ASSERT_TRUE(alone.PathPending(first[0])) << c.name << ": the search must take the queue";
+    for (int k = 0; k < 2; ++k) {
+      if (c.leave == Leave::Disabled) crowds[k]->SetEnabled(first[k], false);
+      if (c.leave == Leave::Removed) crowds[k]->RemoveAgent(first[k]);
+    }
+    for (int step = 0; step < 30; ++step) {
+      for (NavCrowd* crowd : crowds) crowd->Update(kDt);
+    }
+    for (int k = 0; k < 2; ++k) {
+      second[k] = crowds[k]->AddAgent({2, 0, 26}, {});
+      ASSERT_TRUE(crowds[k]->SetDestination(second[k], {55, 0, 2}));
+    }
+    bool walked = false;
+    for (int step = 0; step < 40 * 60; ++step) {
+      for (NavCrowd* crowd : crowds) crowd->Update(kDt);
+      ASSERT_EQ(alone.PathPending(second[0]), watched.PathPending(second[1]))
+          << c.name << ", step " << step;
+      ASSERT_EQ(alone.Position(second[0]), watched.Position(second[1]))
+          << c.name << ", step " << step;
+      walked = walked || alone.Position(second[0]).x > 10.0f;
+    }
+    EXPECT_TRUE(walked) << c.name;
+  }
+}
+
+// Detour's crowd starts small and grows as more agents are enabled at once. Agents walking when
+// it grows walk on along their paths, without a pause or a jump, as they would have in a crowd
+// that had grown before they set off (only the wall edges about each are gathered anew).
+TEST(NavCrowd, WalkersWalkOnWhenTheCrowdGrows) {
+  std::unique_ptr<NavMesh> mesh = PillarHall();
+  ASSERT_NE(mesh, nullptr);
+  // Four walkers in lanes too far apart to meet; the rest of the room is taken by agents
+  // standing at the far end.
+  const float lanes[] = {1.5f, 10.0f, 18.75f, 27.5f};
+  constexpr int kWalkers = 4;
+  constexpr int kGrowStep = 90;
+  constexpr float kStopping = 0.3f;
+  struct Run {
+    NavCrowd crowd;
+    std::vector<NavAgentId> ids;
+    std::vector<int> arrivedAt = std::vector<int>(kWalkers, -1);
+    NavAgentId late = kNoNavAgent;
+    explicit Run(NavMesh& m) : crowd(m) {}
+  };
+  Run grownFirst(*mesh);
+  Run grownWalking(*mesh);
+  for (Run* run : {&grownFirst, &grownWalking}) {
+    run->late = run->crowd.AddAgent({58, 0, 28.5f}, {}, false);
+    for (int k = 0; k < NavCrowd::kInitialRoom - kWalkers; ++k) {
+      ASSERT_TRUE(run->crowd.IsOnNavMesh(run->crowd.AddAgent({58, 0, 1.0f + 2.3f * k}, {})));
+    }
+    for (float z : lanes) {
+      NavAgentParams params;
+      params.stoppingDistance = kStopping;
+      run->ids.push_back(run->crowd.AddAgent({1, 0, z}, params));
+      ASSERT_TRUE(run->crowd.SetDestination(run->ids.back(), {45, 0, z}));
+    }
+  }
+  EXPECT_EQ(grownWalking.crowd.Room(), NavCrowd::kInitialRoom);
+  grownFirst.crowd.SetEnabled(grownFirst.late, true);
+  EXPECT_EQ(grownFirst.crowd.Room(), 2 * NavCrowd::kInitialRoom);
+  std::vector<Vector3> before(kWalkers);
+  for (int step = 0; step < 30 * 60; ++step) {
+    if (step == kGrowStep) {
+      for (int i = 0; i < kWalkers; ++i) {
+        const NavAgentId id = grownWalking.ids[static_cast<std::size_t>(i)];
+        ASSERT_FALSE(grownWalking.crowd.PathPending(id)) << "walker " << i;
+        before[static_cast<std::size_t>(i)] = grownWalking.crowd.Position(id);
+      }
+      grownWalking.crowd.SetEnabled(grownWalking.late, true);
+      EXPECT_EQ(grownWalking.crowd.Room(), 2 * NavCrowd::kInitialRoom);
+    }
+    for (Run* run : {&grownFirst, &grownWalking}) {
+      run->crowd.Update(kDt);
+      for (int i = 0; i < kWalkers; ++i) {
+        const NavAgentId id = run->ids[static_cast<std::size_t>(i)];
+        int& at = run->arrivedAt[static_cast<std::size_t>(i)];
+        if (at < 0 && !run->crowd.PathPending(id) && run->crowd.RemainingDistance(id) <= kStopping)
+          at = step;
+      }
+    }
+    for (int i = 0; step >= kGrowStep && i < kWalkers; ++i) {
+      const NavAgentId a = grownFirst.ids[static_cast<std::size_t>(i)];
+      const NavAgentId b = grownWalking.ids[static_cast<std::size_t>(i)];
+      ASSERT_FALSE(grownWalking.crowd.PathPending(b)) << "walker " << i << ", step " << step;
+      if (step == kGrowStep) {
+        const float moved =
+            Distance2D(before[static_cast<std::size_t>(i)], grownWalking.crowd.Position(b));
+        EXPECT_GT(moved, 0.0f) << "walker " << i;
+        EXPECT_LT(moved, 4.0f * kDt) << "walker " << i;
+      }
+      ASSERT_LT(Distance2D(grownFirst.crowd.Position(a), grownWalking.crowd.Position(b)), 0.05f)
+          << "walker " << i << ", step " << step;
+    }
+  }
+  for (int i = 0; i < kWalkers; ++i) {
+    const int a = grownFirst.arrivedAt[static_cast<std::size_t>(i)];
+    ASSERT_GT(a, kGrowStep) << "walker " << i;
+    EXPECT_NEAR(grownWalking.arrivedAt[static_cast<std::size_t>(i)], a, 0.02 * a) << "walker " << i;
+  }
+}
+
+// Agents sent to places side by side (seats in a row) all reach them: the separation that keeps
+// walkers apart must not hold them off their destinations while the others stand about.
+TEST_F(NavCrowdTest, AgentsSentToPlacesSideBySideAllReachThem) {
+  struct Case {
+    const char* name;
+    float radius;
+    float spacing;
+    int count;
+  };
+  const Case cases[] = {
+      {"three seats a little wider than the agents", 0.3f, 0.7f, 3},
+      {"four seats with room to spare", 0.3f, 1.0f, 4},
+      {"two wide agents", 0.4f, 0.9f, 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<NavAgentId> ids;
+    std::vector<Vector3> seats;
+    for (int i = 0; i < c.count; ++i) {
+      NavAgentParams params;
+      params.radius = c.radius;
+      ids.push_back(crowd->AddAgent({-7.0f, 0, -3.0f + 1.5f * i}, params));
+      seats.push_back({4.0f + c.spacing * i, 0, 2.0f});
+      ASSERT_TRUE(crowd->SetDestination(ids.back(), seats.back())) << c.name;
+    }
+    int arrived = 0;
+    for (int step = 0; step < 30 * 60 && arrived < c.count; ++step) {
+      crowd->Update(kDt);
+      arrived = 0;
+      for (NavAgentId id : ids) arrived += Arrived(id) ? 1 : 0;
+    }
+    EXPECT_EQ(arrived, c.count) << c.name;
+    for (int i = 0; i < c.count; ++i) {
+      EXPECT_LT(Distance2D(crowd->Position(ids[static_cast<std::size_t>(i)]),
+                           seats[static_cast<std::size_t>(i)]),
+                0.05f)
+          << c.name << ", agent " << i;
+    }
+    for (NavAgentId id : ids) crowd->RemoveAgent(id);
+  }
 }
