@@ -350,9 +350,16 @@ void UIManager::Update(float elapseSeconds, float realElapseSeconds) {
   if (!m_pending.empty()) {
     // Opens requested from inside these completions wait for the next frame.
     m_processing.swap(m_pending);
-    std::stable_sort(
-        m_processing.begin(), m_processing.end(),
-        [](const PendingOpen& a, const PendingOpen& b) { return a.priority > b.priority; });
+    // Stable, highest priority first. A frame's opens are few: moving each into place
+    // allocates nothing, where std::stable_sort takes a buffer.
+    for (size_t i = 1; i < m_processing.size(); ++i) {
+      size_t j = i;
+      while (j > 0 && m_processing[j - 1].priority < m_processing[i].priority) --j;
+      if (j != i)
+        std::rotate(m_processing.begin() + static_cast<std::ptrdiff_t>(j),
+                    m_processing.begin() + static_cast<std::ptrdiff_t>(i),
+                    m_processing.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
     for (size_t i = 0; i < m_processing.size(); ++i)
       if (!m_processing[i].cancelled) CompleteOpen(m_processing[i]);
     m_processing.clear();

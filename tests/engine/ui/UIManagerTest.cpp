@@ -333,6 +333,18 @@ TEST_F(UIManagerTest, OpensOfOneFrameCompleteByPriority) {
                                "UIMain:open 0", "UIMain:depth 1/2", "UIShop:cover"));
 }
 
+TEST_F(UIManagerTest, OpensOfEqualPriorityCompleteInTheOrderAsked) {
+  Open("UIMsg", false, 0);
+  Open("UIShop", false, 5);
+  Open("UIMain", false, 0);
+  Frame();
+  std::vector<std::string> inits;
+  for (const std::string& entry : log)
+    if (entry.size() > 5 && entry.compare(entry.size() - 5, 5, ":init") == 0)
+      inits.push_back(entry);
+  EXPECT_THAT(inits, ElementsAre("UIShop:init", "UIMsg:init", "UIMain:init"));
+}
+
 TEST_F(UIManagerTest, RefocusBringsAFormToTheTop) {
   const int main = Open("UIMain");
   const int shop = Open("UIShop");
