@@ -10,11 +10,11 @@ namespace game {
 
 namespace {
 
-// Forms left to be built when they open, as before: the launch splash (the launch looks its
-// object up by name until it has gone) and the map form (an instance of it built ahead of time
-// keeps the HUD's stick from steering the character).
+// Left to be built when it opens, as before: the launch splash, which opens once, at launch,
+// and whose object the launch looks up by name until it has gone (a second, cached instance
+// would be found in its place).
 bool BuiltOnOpenOnly(const std::string& assetName) {
-  return assetName == "splash" || assetName == "UIMap";
+  return assetName == "splash";
 }
 
 }  // namespace
