@@ -1,7 +1,8 @@
 // A steady frame of the finished map: every position of the three areas open, every buff at its
 // last level (the late-game record of the shipped table), three minutes played first so that
 // piles and stacks fill, the player walking to and fro. Reports the median and 99th percentile
-// of the logic time per frame and every operator new per frame.
+// of the logic time per frame, every operator new per frame, and, for the slowest 1% of the
+// frames, the mean time of each frame step ("slow1pct_<step>_us").
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "game/playerdata/LateGameRecord.h"
 #include "game/playerdata/PlayerDataText.h"
 #include "support/BenchSupport.h"
+#include "support/FrameStepTimes.h"
 #include "support/HeadlessGame.h"
 #include "support/alloc/AllocationCounter.h"
 
@@ -54,16 +56,25 @@ void BM_LateGameFrame(benchmark::State& state) {
   }
   std::vector<double> micros;
   micros.reserve(static_cast<size_t>(state.max_iterations));
+  benchsupport::FrameStepTimes steps(game.App(), static_cast<size_t>(state.max_iterations));
   AllocationCounter::Start();
   for (auto _ : state) {
     walk();
     const auto start = std::chrono::steady_clock::now();
+    steps.BeginFrame();
     driver.RunFrames(1);
+    steps.EndFrame();
     micros.push_back(
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
             .count());
   }
   const long allocations = AllocationCounter::Stop();
+  // What the slowest 1% of the frames spent their time on, step by step (a step whose mean
+  // there is under 1 us is left out).
+  const benchsupport::FrameStepTimes::Frame slow = steps.SlowestMean(0.99);
+  for (int s = 0; s < benchsupport::FrameStepTimes::kSteps; ++s)
+    if (slow[s] >= 1.0)
+      state.counters["slow1pct_" + benchsupport::FrameStepTimes::StepName(s) + "_us"] = slow[s];
   const double frames = static_cast<double>(micros.size());
   std::vector<double> sorted = micros;
   std::sort(sorted.begin(), sorted.end());

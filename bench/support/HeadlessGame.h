@@ -74,6 +74,7 @@ class HeadlessGame {
 
   bool Started() const { return m_launcher->IsIn<game::ProcedureTestGame>(); }
   engine::HeadlessDriver& Driver() { return *m_driver; }
+  engine::Application& App() { return *m_app; }
 
  private:
   void StoreRecord(const std::string& text) {

@@ -50,6 +50,16 @@ class ReferencePool {
     return static_cast<T*>(p);
   }
 
+  // Makes the pool of T own at least `count` objects (handed out or parked), the missing ones in
+  // one batch, so that a caller who knows its peak use can have the room made at a quiet moment
+  // instead of batch by batch as the use grows. Never shrinks the pool.
+  template <typename T>
+  static void Reserve(size_t count) {
+    static_assert(std::is_base_of_v<IReference, T>, "pooled types derive from IReference");
+    static Pool& pool = PoolFor(typeid(T));
+    if (count > pool.ownedCount) AddBatch<T>(pool, count - pool.ownedCount);
+  }
+
   // Clears the object and parks it for reuse. Releasing null is a no-op; releasing an object
   // twice, or one the pool did not create, is a caller fault: refused and logged, so the pool
   // never hands one object out twice.
@@ -91,7 +101,10 @@ class ReferencePool {
   // room in the free list for every object, so that releasing never reallocates it.
   template <typename T>
   static void Grow(Pool& pool) {
-    const size_t n = std::max(kFirstBatch, pool.ownedCount / 2);
+    AddBatch<T>(pool, std::max(kFirstBatch, pool.ownedCount / 2));
+  }
+  template <typename T>
+  static void AddBatch(Pool& pool, size_t n) {
     auto batch = std::make_unique<TypedBatch<T>>(n);
     pool.ownedCount += n;
     pool.free.reserve(pool.ownedCount);

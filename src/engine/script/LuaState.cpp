@@ -471,6 +471,17 @@ void LuaState::CollectGarbage() {
   lua_gc(m_state, LUA_GCCOLLECT);
 }
 
+void LuaState::SetGenerationalCollector(bool generational) {
+  if (generational)
+    lua_gc(m_state, LUA_GCGEN, 0, 0);  // 0: Lua's default parameters
+  else
+    lua_gc(m_state, LUA_GCINC, 0, 0, 0);
+}
+
+void LuaState::StepGarbageCollector() {
+  lua_gc(m_state, LUA_GCSTEP, 0);
+}
+
 size_t LuaState::MemoryUsed() const {
   return m_control->used;
 }

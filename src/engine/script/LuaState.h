@@ -90,6 +90,13 @@ class LuaState {
 
   // A full garbage collection.
   void CollectGarbage();
+  // The collector's mode: generational (young objects collected often and cheaply, the old
+  // ones by the occasional major collection) or incremental (Lua's default).
+  void SetGenerationalCollector(bool generational);
+  // One basic step of the collector, run even while scripts stopped it: in generational mode a
+  // minor collection (what was made since the last one and died is freed, finalizers run), in
+  // incremental mode a step of the current cycle.
+  void StepGarbageCollector();
   size_t MemoryUsed() const;
   size_t MemoryLimit() const;
   void SetMemoryLimit(size_t bytes);

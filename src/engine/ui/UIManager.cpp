@@ -88,11 +88,15 @@ UIFormLogic* UIManager::Instantiate(const PendingOpen& request, UIGroup& group,
     cached->transform()->SetParent(group.Root(), false);
     return cached;
   }
-  const Prefab* layout = m_layouts.Load(request.assetName, error);
+  return Build(request.assetName, group.Root(), error);
+}
+
+UIFormLogic* UIManager::Build(const std::string& assetName, Transform* parent, std::string& error) {
+  const Prefab* layout = m_layouts.Load(assetName, error);
   if (!layout) return nullptr;
-  GameObject* object = m_scene.Instantiate(*layout, group.Root());
+  GameObject* object = m_scene.Instantiate(*layout, parent);
   if (!object) {
-    error = "could not instantiate '" + request.assetName + "'";
+    error = "could not instantiate '" + assetName + "'";
     return nullptr;
   }
   auto* logic = object->GetComponent<UIFormLogic>();
@@ -101,7 +105,7 @@ UIFormLogic* UIManager::Instantiate(const PendingOpen& request, UIGroup& group,
     error = "the layout's root object has no form logic (a UIFormLogic component)";
     return nullptr;
   }
-  logic->m_assetName = request.assetName;
+  logic->m_assetName = assetName;
   logic->m_manager = this;
   logic->m_restScale = logic->transform()->localScale();
   return logic;
@@ -170,13 +174,35 @@ UIFormLogic* UIManager::TakeCached(const std::string& assetName) {
   return nullptr;
 }
 
-void UIManager::Cache(UIFormLogic* form) {
+bool UIManager::PreloadUIForm(const std::string& uiFormAssetName, std::string& error) {
+  if (uiFormAssetName.empty()) {
+    error = "the form asset name is empty";
+    return false;
+  }
+  for (const UIFormLogic* cached : m_cache)
+    if (cached->m_assetName == uiFormAssetName && !cached->IsDestroyed()) return true;
+  // Built under the inactive cache root: Awake now, OnEnable when it first opens.
+  UIFormLogic* logic = Build(uiFormAssetName, CacheRoot(), error);
+  if (!logic) {
+    Log::EngineError("PreloadUIForm '{}' failed: {}", uiFormAssetName, error);
+    return false;
+  }
+  m_cache.push_back(logic);
+  TrimCache(m_capacity);
+  return true;
+}
+
+Transform* UIManager::CacheRoot() {
   if (!m_cacheRoot) {
     if (!m_root) m_root = m_scene.CreateGameObject("UI Form Instances");
     m_cacheRoot = m_scene.CreateGameObject("UI Form Cache", m_root->transform());
     m_cacheRoot->SetActive(false);
   }
-  form->transform()->SetParent(m_cacheRoot->transform(), false);
+  return m_cacheRoot->transform();
+}
+
+void UIManager::Cache(UIFormLogic* form) {
+  form->transform()->SetParent(CacheRoot(), false);
   m_cache.push_back(form);
   TrimCache(m_capacity);
 }
@@ -324,9 +350,16 @@ void UIManager::Update(float elapseSeconds, float realElapseSeconds) {
   if (!m_pending.empty()) {
     // Opens requested from inside these completions wait for the next frame.
     m_processing.swap(m_pending);
-    std::stable_sort(
-        m_processing.begin(), m_processing.end(),
-        [](const PendingOpen& a, const PendingOpen& b) { return a.priority > b.priority; });
+    // Stable, highest priority first. A frame's opens are few: moving each into place
+    // allocates nothing, where std::stable_sort takes a buffer.
+    for (size_t i = 1; i < m_processing.size(); ++i) {
+      size_t j = i;
+      while (j > 0 && m_processing[j - 1].priority < m_processing[i].priority) --j;
+      if (j != i)
+        std::rotate(m_processing.begin() + static_cast<std::ptrdiff_t>(j),
+                    m_processing.begin() + static_cast<std::ptrdiff_t>(i),
+                    m_processing.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
     for (size_t i = 0; i < m_processing.size(); ++i)
       if (!m_processing[i].cancelled) CompleteOpen(m_processing[i]);
     m_processing.clear();

@@ -68,6 +68,15 @@ class UIManager {
   void GetAllLoadedUIForms(std::vector<UIFormLogic*>& out) const;
   int LoadedUIFormCount() const { return static_cast<int>(m_open.size()); }
 
+  // Builds one closed instance of the form (none when one is cached already) ahead of its
+  // first open, at a quiet moment: the
+  // layout is loaded and instantiated into the instance cache, inactive and not initialised.
+  // The next open of that asset takes it back and runs OnInit then, as for a new instance, so
+  // opening mid-game neither parses nor builds the layout. False (and `error` set) when the
+  // layout cannot be loaded or has no form logic. The cache keeps InstanceCapacity instances
+  // (longest cached dropped first): the caller raises it for what it preloads.
+  bool PreloadUIForm(const std::string& uiFormAssetName, std::string& error);
+
   // A serial id that is neither open nor loading is logged and ignored.
   void CloseUIForm(int serialId, std::any userData = {});
   void CloseUIForm(UIFormLogic* uiForm, std::any userData = {});
@@ -105,6 +114,8 @@ class UIManager {
 
   void CompleteOpen(PendingOpen& request);
   UIFormLogic* Instantiate(const PendingOpen& request, UIGroup& group, std::string& error);
+  UIFormLogic* Build(const std::string& assetName, Transform* parent, std::string& error);
+  Transform* CacheRoot();
   UIFormLogic* TakeCached(const std::string& assetName);
   void Cache(UIFormLogic* form);
   void TrimCache(int count);

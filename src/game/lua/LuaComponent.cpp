@@ -70,6 +70,7 @@ LuaComponent::LuaComponent(engine::LuaStateOptions options) : m_globalLuaEnv(opt
   // Every script of the run ("hotfix", "common", the forms) sees the same classes.
   RegisterGameLuaBindings(m_globalLuaEnv.Binding());
   lua_register(m_globalLuaEnv.Raw(), "require", &Require);
+  m_globalLuaEnv.SetGenerationalCollector(true);
   s_instance = this;
 }
 
@@ -146,9 +147,12 @@ engine::LuaResult LuaComponent::RunScript(std::string_view code, std::string_vie
 void LuaComponent::Tick(float realDt) {
   m_clock += realDt;
   if (m_clock - lastGcTime <= gcInterval) return;
-  m_globalLuaEnv.CollectGarbage();
   lastGcTime = m_clock;
   ++m_housekeepingCount;
+  if (m_housekeepingCount % kTicksPerFullCollection == 0)
+    m_globalLuaEnv.CollectGarbage();
+  else
+    m_globalLuaEnv.StepGarbageCollector();
 }
 
 void LuaComponent::HookInto(engine::Application& app) {

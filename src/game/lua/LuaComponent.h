@@ -56,9 +56,16 @@ class LuaComponent {
   engine::LuaResult RunScript(const engine::Asset* asset);
   engine::LuaResult RunScript(std::string_view code, std::string_view chunkName);
 
+  // Housekeeping ticks between two full collections.
+  static constexpr int kTicksPerFullCollection = 30;
+
   // Once per frame with the frame's real (unscaled) time: when more than gcInterval has passed
   // since the last housekeeping, collects the environment's garbage (released objects, dropped
-  // tables and closures), so it runs at most once per second.
+  // tables and closures), so it runs at most once per second. The environment's collector is
+  // generational: a tick is a minor collection, which frees what scripts made and dropped since
+  // the last one (most of what they drop: per-frame tables, strings, closures) in a small part
+  // of a full collection's time; every kTicksPerFullCollection-th tick is a full collection, so
+  // that what died old is released within that many seconds as well.
   void Tick(float realDt);
   // Calls Tick from the application's script-host step until Unhook or destruction.
   void HookInto(engine::Application& app);

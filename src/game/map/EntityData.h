@@ -1,14 +1,18 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/core/Math.h"
 
 namespace game {
 
-// State record of one shown entity. Entities get it as show user data, always as a
-// std::shared_ptr<EntityData> (the record's own type is found with dynamic_pointer_cast).
-class EntityData {
+// State record of one shown entity. Entities get it as show user data, as a
+// std::shared_ptr<EntityData> (the record's own type is found with dynamic_pointer_cast), or as
+// an EntityData* borrowed from an owner that keeps the record, held by a std::shared_ptr, until
+// the show completes or is cancelled: a pointer fits inside std::any, so showing allocates
+// nothing, where a shared_ptr in a std::any is a heap copy per show.
+class EntityData : public std::enable_shared_from_this<EntityData> {
  public:
   EntityData(int entityId, std::string assetPath)
       : m_Id(entityId), m_AssetPath(std::move(assetPath)) {}

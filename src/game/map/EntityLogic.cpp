@@ -12,15 +12,20 @@ void EntityLogic::OnInit(const std::any& userData) {
   m_CachedAnimation = GetComponentInChildren<engine::Animator>(true);
 }
 
+std::shared_ptr<EntityData> EntityLogic::RecordOf(const std::any& userData) {
+  if (const auto* shared = std::any_cast<std::shared_ptr<EntityData>>(&userData)) return *shared;
+  if (const auto* borrowed = std::any_cast<EntityData*>(&userData))
+    return *borrowed ? (*borrowed)->weak_from_this().lock() : nullptr;
+  return nullptr;
+}
+
 void EntityLogic::OnShow(const std::any& userData) {
   engine::EntityLogic::OnShow(userData);
-  const auto* data = std::any_cast<std::shared_ptr<EntityData>>(&userData);
-  if (!data || !*data) {
-    m_EntityData.reset();
+  m_EntityData = RecordOf(userData);
+  if (!m_EntityData) {
     engine::Log::Error("Entity data is invalid.");
     return;
   }
-  m_EntityData = *data;
   gameObject()->SetName(engine::Format("[Entity {0}]", m_EntityData->Id()));
   engine::Transform* t = transform();
   t->SetLocalPosition(m_EntityData->Position());

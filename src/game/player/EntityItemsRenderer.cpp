@@ -1,8 +1,10 @@
 #include "game/player/EntityItemsRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/framework/ReferencePool.h"
 #include "engine/scene/Transform.h"
 #include "game/player/MapItemRendererMgr.h"
 
@@ -46,6 +48,17 @@ EntityItemsRenderer::EntityItemsRenderer(int area) : areaIndex(area) {
 
 EntityItemsRenderer::~EntityItemsRenderer() {
   ClearItemTypeStackRenderData();
+  s_allReservedItems -= static_cast<size_t>(m_reservedItems);
+}
+
+void EntityItemsRenderer::ReserveItems(int count) {
+  count = std::max(0, count);
+  s_allReservedItems =
+      s_allReservedItems - static_cast<size_t>(m_reservedItems) + static_cast<size_t>(count);
+  m_reservedItems = count;
+  for (ItemList& list : arrItemTypeStackRenderData) list.reserve(static_cast<size_t>(count));
+  stackWaitDelRenderIndex.reserve(static_cast<size_t>(count));
+  engine::ReferencePool::Reserve<AreaItemRenderData>(s_allReservedItems);
 }
 
 bool EntityItemsRenderer::ValidType(ConfigPB::ItemType itemType, const char* operation) const {

@@ -49,6 +49,15 @@ class EntityItemsRenderer {
   // List positions of items whose flight ended with bFlyEndDel during one list's walk.
   std::vector<int> stackWaitDelRenderIndex;
 
+  // Room for `count` items held here at the fullest (the holder's capacity from the tables;
+  // replaces an earlier call's): the lists grow to it now, and the pool of item records is made
+  // as large as the room of every stack alive, so that piles filling up never grow the pool
+  // mid-game. The room is given back when the stack is destroyed.
+  void ReserveItems(int count);
+  int ReservedItems() const { return m_reservedItems; }
+  // The room of every stack alive.
+  static size_t AllReservedItems() { return s_allReservedItems; }
+
   // Appends the record on top of its type's list; the caller sets up the flight.
   void PushItemRenderData(AreaItemRenderData* data);
   // Removes and returns the top (bLast) or the oldest record of that type. The item keeps its
@@ -86,6 +95,8 @@ class EntityItemsRenderer {
 
   // Handed out by GetItemRenderData for a type outside 0..2.
   ItemList m_noTypeList;
+  int m_reservedItems = 0;
+  static inline size_t s_allReservedItems = 0;
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/player/PlayerEntityLogic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <utility>
@@ -382,6 +383,12 @@ void PlayerEntityLogic::RefreshBuffAttr() {
   m_data->capacityBuffCfg = &buffs.GetCurrActiveBuff(area, ConfigPB::BuffEffectLeadingCapacity);
   m_data->ItemStackCfg =
       &DTItemStack::Instance()->GetItemStack(area, m_data->capacityBuffCfg->bufflevel());
+  if (entityItemsRenderer) {
+    // As many items as the capacity holds of the type that takes the least space.
+    const int space =
+        std::max(1, std::min(m_data->ItemStackCfg->norspace(), m_data->ItemStackCfg->advspace()));
+    entityItemsRenderer->ReserveItems(m_data->capacityBuffCfg->buffvalue() / space);
+  }
   m_data->CollectItemInterval =
       static_cast<float>(
           buffs.GetCurrActiveBuff(area, ConfigPB::BuffEffectLeadingCollect).buffvalue()) *

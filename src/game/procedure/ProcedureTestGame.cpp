@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/UIManager.h"
 #include "game/ads/InterstitialAdMgr.h"
+#include "game/datatable/DataTableComponent.h"
 #include "game/map/MapEntityMgr.h"
 #include "game/player/GamePlayMgr.h"
 #include "game/player/MapItemRendererMgr.h"
@@ -72,6 +73,11 @@ void ProcedureTestGame::OnUpdate(ProcedureOwner& procedureOwner, float elapseSec
   if (gamePlayMgr) gamePlayMgr->Update(elapseSeconds, realElapseSeconds);
   if (playerDataMgr) playerDataMgr->Update(elapseSeconds, realElapseSeconds);
   if (interstitialAdMgr) interstitialAdMgr->Update(elapseSeconds, realElapseSeconds);
+  if (!m_formPreloader.Done() && m_startupError.empty()) {
+    engine::UIManager* ui = GameEntry::Services().ui;
+    const DataTableComponent* tables = GameEntry::DataTable();
+    if (ui != nullptr) m_formPreloader.Step(*ui, tables ? tables->UIFormCfgAsset() : nullptr);
+  }
   // MapEntityMgr is not ticked: its entities run on their own.
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/procedure/ProcedureBase.h"
+#include "game/ui/UIFormPreloader.h"
 
 namespace game {
 
@@ -15,7 +16,8 @@ class PlayerDataMgr;
 
 // The running game. On entry it creates and initialises the game managers in a fixed order
 // (the map registry reads the player data as it initialises), then opens the main form; every
-// frame it ticks the managers that need it; when the framework shuts down it releases all of
+// frame it ticks the managers that need it (and, over the first frames, builds the other
+// forms ahead of their first open); when the framework shuts down it releases all of
 // them in the same order. A map scene that does not fit the table stops start-up: the
 // managers are released again and StartupError() keeps the fault.
 class ProcedureTestGame : public ProcedureBase {
@@ -49,6 +51,7 @@ class ProcedureTestGame : public ProcedureBase {
   void ReleaseManagers();
 
   std::string m_startupError;
+  UIFormPreloader m_formPreloader;
 };
 
 }  // namespace game

@@ -174,6 +174,7 @@ void CarryItemStaffEntityLogic::RefreshBuffAttr() {
   const int collect =
       StaffScene::BuffValue(entityData->AreaIndex, ConfigPB::BuffEffectWorkersCollect, -1);
   if (collect >= 0) entityData->CollectItemInterval = static_cast<float>(collect) * 0.001f;
+  if (entityItemsRenderer) entityItemsRenderer->ReserveItems(entityData->maxCollectCount);
 }
 
 engine::Vector3 CarryItemStaffEntityLogic::ClaimPickUpPoint(NorItemMachineLogic* machine) {

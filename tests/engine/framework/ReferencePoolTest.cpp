@@ -22,6 +22,10 @@ struct Growing : IReference {
   double payload[4] = {};
   void Clear() override {}
 };
+struct Reserved : IReference {
+  int value = 0;
+  void Clear() override { value = 0; }
+};
 }  // namespace
 
 TEST(ReferencePool, ReleasedObjectsAreClearedAndReused) {
@@ -98,4 +102,27 @@ TEST(ReferencePool, GrowsInBatchesAndAllocatesNothingBelowItsPeak) {
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
   for (Growing* g : held) ReferencePool::Release(g);
+}
+
+TEST(ReferencePool, ReserveMakesThePeakAtOnceAndNeverShrinks) {
+  constexpr size_t kPeak = 300;
+  Reserved* early = ReferencePool::Acquire<Reserved>();  // some already in use count towards it
+  early->value = 7;
+  ReferencePool::Reserve<Reserved>(kPeak);
+  EXPECT_EQ(ReferencePool::GetInfo<Reserved>().addCount, kPeak);
+  EXPECT_EQ(ReferencePool::GetInfo<Reserved>().unusedCount, kPeak - 1);
+  EXPECT_EQ(early->value, 7) << "an object in use is left alone";
+  ReferencePool::Reserve<Reserved>(kPeak / 2);  // below what the pool owns: nothing to do
+  EXPECT_EQ(ReferencePool::GetInfo<Reserved>().addCount, kPeak);
+
+  std::vector<Reserved*> held;
+  held.reserve(kPeak);
+  AllocationCounter::Start();
+  for (size_t i = 1; i < kPeak; ++i) held.push_back(ReferencePool::Acquire<Reserved>());
+  for (Reserved* r : held) ReferencePool::Release(r);
+  EXPECT_EQ(AllocationCounter::Stop(), 0) << "the reserved peak grew the pool again";
+  held.push_back(early);
+  std::sort(held.begin(), held.end());
+  EXPECT_EQ(std::adjacent_find(held.begin(), held.end()), held.end());
+  ReferencePool::Release(early);
 }

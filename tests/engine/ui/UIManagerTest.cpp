@@ -272,6 +272,48 @@ TEST_F(UIManagerTest, TheCacheKeepsAtMostItsCapacity) {
   EXPECT_THAT(log, ElementsAre("UIMain:init", "UIMain:open 0", "UIMain:depth 1/1"));
 }
 
+TEST_F(UIManagerTest, APreloadedFormIsBuiltInactiveAndInitialisedByItsFirstOpen) {
+  std::string error;
+  ASSERT_TRUE(ui.PreloadUIForm("Assets/Res/UI/UIShop", error)) << error;
+  ASSERT_TRUE(ui.PreloadUIForm("Assets/Res/UI/UIShop", error)) << "a second preload is a no-op";
+  EXPECT_EQ(ui.CachedInstanceCount(), 1);
+  EXPECT_FALSE(ui.HasUIForm("Assets/Res/UI/UIShop"));
+  Frame();
+  EXPECT_TRUE(log.empty()) << "no hook before the first open";
+  EXPECT_TRUE(fired.empty());
+  engine::GameObject* built = scene.Find("UI Form Instances/UI Form Cache/UIShop(Clone)");
+  ASSERT_NE(built, nullptr);
+  EXPECT_FALSE(built->activeInHierarchy());
+
+  const int shop = ui.OpenUIForm("Assets/Res/UI/UIShop", "Middle", 0, false, 5);
+  Frame();
+  ASSERT_TRUE(ui.HasUIForm(shop));
+  EXPECT_EQ(ui.GetUIForm(shop)->gameObject(), built);
+  EXPECT_TRUE(built->activeInHierarchy());
+  EXPECT_EQ(ui.CachedInstanceCount(), 0);
+  // The first open's user data reaches OnInit, as for a form built on open.
+  EXPECT_THAT(log, ElementsAre("UIShop:init", "UIShop:open 5", "UIShop:depth 1/1"));
+  EXPECT_THAT(fired, ElementsAre("opened " + std::to_string(shop) + " Assets/Res/UI/UIShop"));
+}
+
+TEST_F(UIManagerTest, APreloadThatCannotBuildSaysWhyAndCachesNothing) {
+  struct Case {
+    const char* asset;
+    const char* why;
+  };
+  const Case cases[] = {{"Assets/Res/UI/Missing", "Missing"},
+                        {"Assets/Res/UI/NoLogic", "no form logic"},
+                        {"", "empty"}};
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ui.PreloadUIForm(c.asset, error)) << c.asset;
+    EXPECT_THAT(error, HasSubstr(c.why)) << c.asset;
+  }
+  EXPECT_EQ(ui.CachedInstanceCount(), 0);
+  Frame();
+  EXPECT_EQ(scene.Find("UI Form Instances/UI Form Cache/NoLogic(Clone)"), nullptr);
+}
+
 TEST_F(UIManagerTest, ClosingALoadingFormCancelsItQuietly) {
   const int id = Open("UIMain");
   ui.CloseUIForm(id);
@@ -289,6 +331,18 @@ TEST_F(UIManagerTest, OpensOfOneFrameCompleteByPriority) {
   // The bottom form keeps depth 1; the one opened over it takes 2.
   EXPECT_THAT(log, ElementsAre("UIShop:init", "UIShop:open 0", "UIShop:depth 1/1", "UIMain:init",
                                "UIMain:open 0", "UIMain:depth 1/2", "UIShop:cover"));
+}
+
+TEST_F(UIManagerTest, OpensOfEqualPriorityCompleteInTheOrderAsked) {
+  Open("UIMsg", false, 0);
+  Open("UIShop", false, 5);
+  Open("UIMain", false, 0);
+  Frame();
+  std::vector<std::string> inits;
+  for (const std::string& entry : log)
+    if (entry.size() > 5 && entry.compare(entry.size() - 5, 5, ":init") == 0)
+      inits.push_back(entry);
+  EXPECT_THAT(inits, ElementsAre("UIShop:init", "UIMsg:init", "UIMain:init"));
 }
 
 TEST_F(UIManagerTest, RefocusBringsAFormToTheTop) {

@@ -6,6 +6,7 @@
 
 #include "HiredStaffWorld.h"
 #include "engine/bt/BehaviorTree.h"
+#include "engine/framework/EntityManager.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -20,6 +21,7 @@
 #include "game/player/PlayerEntityLogic.h"
 #include "game/playerdata/BuffDataMgr.h"
 #include "game/playerdata/PlayerDataMgr.h"
+#include "game/procedure/GameEntry.h"
 #include "game/staff/CarryCoffeeStaffEntityLogic.h"
 
 namespace hiredstafftest {
@@ -179,6 +181,26 @@ TEST_F(CoffeeMachineTest, ACupReachesAWalkingPlayersPlateInDistanceOverTen) {
     world.RunFrames(1);
     EXPECT_LT(glm::distance(cup->CachedTransform()->position(), plate->position()), 1e-4f) << i;
   }
+}
+
+// A cup's show is queued with its record lent by the machine: hidden before the show completes,
+// the machine takes the cup back, and no cup appears for a machine that is gone.
+TEST_F(CoffeeMachineTest, HidingTheMachineCancelsTheCupItHasJustBrewed) {
+  game::CoffeeMachineLogic* machine = OpenMachine();
+  ASSERT_NE(machine, nullptr);
+  world.RunFrames(2);
+  const size_t cupsShown = world.Shown<game::CoffeeLogic>().size();
+  const int brewed = machine->entityData->currCoffeeCount;
+  ASSERT_LT(brewed, machine->entityData->maxCoffeeCount);
+  int frames = 0;
+  while (machine->entityData->currCoffeeCount == brewed && frames++ < 60 * 10) world.RunFrames(1);
+  ASSERT_EQ(machine->entityData->currCoffeeCount, brewed + 1);
+  ASSERT_EQ(world.Shown<game::CoffeeLogic>().size(), cupsShown) << "the new cup's show is queued";
+  const int errors = world.ErrorLines();
+  game::GameEntry::Entity().HideEntity(machine);
+  world.RunFrames(3);
+  EXPECT_EQ(world.Shown<game::CoffeeLogic>().size(), cupsShown);
+  EXPECT_EQ(world.ErrorLines(), errors);
 }
 
 }  // namespace

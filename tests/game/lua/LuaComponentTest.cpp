@@ -250,6 +250,27 @@ TEST_F(LuaComponentTest, HousekeepingCollectsWhatScriptsDropped) {
   EXPECT_LT(env.MemoryUsed(), withGarbage / 2);
 }
 
+TEST_F(LuaComponentTest, WhatScriptsDropAfterItAgedIsReleasedByTheFullCollectionOfTheTicks) {
+  m_lua->Unhook();
+  engine::LuaState& env = m_lua->GlobalLuaEnv();
+  ASSERT_TRUE(env.Run("collectgarbage('stop')\n"
+                      "kept = {} for i = 1, 20000 do kept[i] = { i } end",
+                      "aged.lua")
+                  .ok);
+  // A few ticks of housekeeping: the tables survive them and age.
+  for (int i = 0; i < 3; ++i) m_lua->Tick(1.25f);
+  const size_t withTables = env.MemoryUsed();
+  ASSERT_TRUE(env.Run("kept = nil", "drop.lua").ok);
+  int ticks = 3;
+  while (env.MemoryUsed() > withTables / 2 && ticks < 3 * LuaComponent::kTicksPerFullCollection) {
+    m_lua->Tick(1.25f);
+    ++ticks;
+  }
+  EXPECT_LT(env.MemoryUsed(), withTables / 2);
+  EXPECT_LE(ticks, LuaComponent::kTicksPerFullCollection);
+  EXPECT_EQ(m_lua->HousekeepingCount(), ticks);
+}
+
 TEST_F(LuaComponentTest, InstanceFollowsTheComponent) {
   EXPECT_EQ(LuaComponent::Instance(), m_lua.get());
   m_lua.reset();

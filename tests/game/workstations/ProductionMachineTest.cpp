@@ -6,6 +6,7 @@
 
 #include "WorkstationWorld.h"
 #include "engine/core/Random.h"
+#include "engine/framework/ReferencePool.h"
 #include "engine/scene/Transform.h"
 #include "game/map/workstations/AdvItemMachineLogic.h"
 #include "game/map/workstations/NorItemMachineLogic.h"
@@ -13,6 +14,7 @@
 #include "game/map/workstations/PlayerPutItemTrigger.h"
 #include "game/player/AreaItemRenderData.h"
 #include "game/player/EntityItemsRenderer.h"
+#include "support/alloc/AllocationCounter.h"
 
 namespace {
 
@@ -105,6 +107,28 @@ TEST_F(NorMachineTest, FillsToCapacityShowsFullTipAndFreezesItsCountdown) {
   EXPECT_FALSE(Shown(tip));
   m.OnUpdate(kDt, kDt);
   EXPECT_FLOAT_EQ(m.entityData->nextCreateItemCd, frozen - kDt) << "resumes where it stopped";
+}
+
+// The machine makes room for a full pile when it is shown: filling the pile takes records and
+// list room made then, never new ones frame by frame.
+TEST(NorMachineRoomTest, AFillingPileAllocatesNothing) {
+  worktest::WorkstationWorld world;
+  world.AddRow(1, 0, {10, 10, 3}, 1);  // 300 cells, one item per frame
+  world.AddMark(1, {0.0f, 0.0f, 1.0f});
+  const size_t roomBefore = game::EntityItemsRenderer::AllReservedItems();
+  NorItemMachineLogic& m = world.Show<NorItemMachineData, NorItemMachineLogic>(1);
+  ASSERT_EQ(m.Capacity(), 300);
+  EXPECT_EQ(m.entityItemsRenderer->ReservedItems(), 300);
+  EXPECT_EQ(game::EntityItemsRenderer::AllReservedItems(), roomBefore + 300);
+  const engine::ReferencePoolInfo pool = engine::ReferencePool::GetInfo<game::AreaItemRenderData>();
+  EXPECT_GE(pool.unusedCount, 300u);
+
+  AllocationCounter::Start();
+  for (int i = 0; i < 400; ++i) m.OnUpdate(kDt, kDt);
+  const long allocations = AllocationCounter::Stop();
+  EXPECT_EQ(m.GetItemCount(), 300);
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(engine::ReferencePool::GetInfo<game::AreaItemRenderData>().addCount, pool.addCount);
 }
 
 TEST_F(NorMachineTest, LastItemGoesToTheStaffAboutTwoTimesInThree) {

@@ -50,7 +50,17 @@ void CoffeeMachineLogic::OnShow(const std::any& userData) {
 
 void CoffeeMachineLogic::OnHide(bool isShutdown, const std::any& userData) {
   Unsubscribe();
+  CancelQueuedCups();
   MapEntityLogicBase::OnHide(isShutdown, userData);
+}
+
+// A queued cup borrows its record from m_cupRecords; cancelled here, no show outlives the
+// records it borrows (the logic may be destroyed once parked).
+void CoffeeMachineLogic::CancelQueuedCups() {
+  if (!GameEntry::Services().entity) return;
+  engine::EntityManager& entities = GameEntry::Entity();
+  for (const std::shared_ptr<CoffeeData>& record : m_cupRecords)
+    if (entities.IsLoadingEntity(record->Id())) entities.HideEntity(record->Id());
 }
 
 void CoffeeMachineLogic::Unsubscribe() {
@@ -112,8 +122,9 @@ void CoffeeMachineLogic::ShowCup() {
   cup->OnCoffeeShow = [self](CoffeeLogic* shown) {
     if (self) self->OnCoffeeShow(shown);
   };
-  std::shared_ptr<EntityData> base = cup;
-  GameEntry::Entity().ShowEntity<CoffeeLogic>(id, asset, StaffScene::kGroup, 0, std::any(base));
+  // Lent, not shared: the record stays in m_cupRecords while the show is queued.
+  EntityData* lent = cup.get();
+  GameEntry::Entity().ShowEntity<CoffeeLogic>(id, asset, StaffScene::kGroup, 0, std::any(lent));
 }
 
 const std::string& CoffeeMachineLogic::CupAsset() {
@@ -127,8 +138,10 @@ const std::string& CoffeeMachineLogic::CupAsset() {
 
 std::shared_ptr<CoffeeData> CoffeeMachineLogic::TakeCupRecord(int entityId,
                                                               const std::string& asset) {
+  const engine::EntityManager& entities = GameEntry::Entity();
   for (const std::shared_ptr<CoffeeData>& record : m_cupRecords) {
-    if (record.use_count() == 1 && record->AssetPath() == asset) {
+    if (record.use_count() == 1 && !entities.IsLoadingEntity(record->Id()) &&
+        record->AssetPath() == asset) {
       record->Reuse(entityId);
       return record;
     }

@@ -53,12 +53,14 @@ class CoffeeMachineLogic : public MapEntityLogicBase, public IPlayerGetCoffeeSta
   std::shared_ptr<CoffeeData> TakeCupRecord(int entityId, const std::string& asset);
   void OnBuffUpgrade(void* sender, const engine::GameEventArgs& e);
   void Unsubscribe();
+  void CancelQueuedCups();
 
   engine::EventPool::HandlerId m_buffHandler = 0;
   // The area's cup asset, looked up once per area.
   std::string m_cupAsset;
   int m_cupAssetArea = -1;
-  // Cup records made so far; one that no cup holds any more serves the next cup.
+  // Cup records made so far; one that no cup holds and no queued show borrows serves the next
+  // cup.
   std::vector<std::shared_ptr<CoffeeData>> m_cupRecords;
 };
 

@@ -49,6 +49,8 @@ void AdvItemMachineLogic::OnShow(const std::any& userData) {
       WorkstationGrid::ReadOutXYZ(*d.posInfo),
       WorkstationScene::Require(d, TransType::ItemOutPUtPlacePos)->position(),
       d.markInfo->outPutPosGap, d.markInfo->GetDir(DirType::ItemOutPos), false, d.arrOutPutPos);
+  entityInItemsRenderer->ReserveItems(d.maxNorItemCount);
+  entityOutItemsRenderer->ReserveItems(Capacity());
   outPutStartPos = WorkstationScene::Require(d, TransType::ItemOutPutStartPos)->position();
 }
 

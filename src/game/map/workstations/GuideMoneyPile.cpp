@@ -51,6 +51,7 @@ void GuideMoneyPile::Init(int initMoney, int companyValue) {
   const int Y = std::max(0, putCountSize[1]);
   const int Z = std::max(0, putCountSize[2]);
   const Bundles b = ComputeBundles(initMoney, companyValue, X * Y * Z);
+  entityItemsRenderer->ReserveItems(X * Y * Z);
   singleMoneyItemValue = b.singleMoneyItemValue;
   payout.moneyOverflowValue = b.moneyOverflowValue;
   int laid = 0;

@@ -65,6 +65,8 @@ void ItemHandlerLogic::OnShow(const std::any& userData) {
       WorkstationGrid::ReadOutXYZ(*d.posInfo),
       WorkstationScene::Require(d, TransType::ItemOutPUtPlacePos)->position(),
       d.markInfo->outPutPosGap, d.arrOutPutPos);
+  entityItemsRenderer->ReserveItems(ItemHandlerData::kInCellCount +
+                                    static_cast<int>(d.arrOutPutPos.size()));
 
   // The seats; each maker staff member fills its slot when it is shown.
   d.arrMakerStaffSeat.clear();

@@ -43,6 +43,7 @@ void NorItemMachineLogic::OnShow(const std::any& userData) {
       WorkstationGrid::ReadOutXYZ(*d.posInfo),
       WorkstationScene::Require(d, TransType::ItemOutPUtPlacePos)->position(),
       d.markInfo->outPutPosGap, dir, dir.z >= 0.0f, d.arrOutPutPos);
+  entityItemsRenderer->ReserveItems(Capacity());
   d.outPutStartPos = WorkstationScene::Require(d, TransType::ItemOutPutStartPos)->position();
   d.createItemIntervalTime = static_cast<float>(d.posInfo->pitchspeed()) * 0.001f;
   PlayerGetItemTrigger::Attach(WorkstationScene::Require(d, TransType::PlayerGetItemTrigger), this,

@@ -40,6 +40,7 @@ void TrolleyLogic::OnShow(const std::any& userData) {
       WorkstationGrid::ReadOutXYZ(*d.posInfo),
       WorkstationScene::Require(d, TransType::ItemOutPUtPlacePos)->position(),
       d.markInfo->outPutPosGap, d.markInfo->GetDir(DirType::ItemOutPos), d.arrOutPutPos);
+  entityItemsRenderer->ReserveItems(static_cast<int>(d.arrOutPutPos.size()));
 }
 
 void TrolleyLogic::OnUpdate(float elapseSeconds, float realElapseSeconds) {

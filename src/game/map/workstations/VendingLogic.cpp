@@ -52,6 +52,7 @@ void VendingLogic::OnShow(const std::any& userData) {
       WorkstationGrid::ReadOutXYZ(*d.posInfo),
       WorkstationScene::Require(d, TransType::ItemOutPUtPlacePos)->position(),
       d.markInfo->outPutPosGap, d.arrOutPutPos);
+  entityItemsRenderer->ReserveItems(static_cast<int>(d.arrOutPutPos.size()));
   if (!m_subscribed) {
     GameEntry::Event().Subscribe(PlayerDataBuffUpgradeEvent::EventId, this,
                                  &VendingLogic::OnPlayerDataBuffUpgrade);
