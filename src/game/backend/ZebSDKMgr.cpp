@@ -411,14 +411,6 @@ bool ZebSDKMgr::StartOffFrame(const char* apiName, const FieldMap& postData,
                               OffFrameFormPost::Outcome& outcome, int timeOutSec) {
   engine::HttpClient* http = GameEntry::Services().webRequest;
   if (m_destroyed || http == nullptr || !http->IsReachable()) return false;
-  OffFrameFormPost* post = nullptr;
-  for (OffFrameFormPost& candidate : m_offFramePosts) {
-    if (!candidate.IsPending()) {
-      post = &candidate;
-      break;
-    }
-  }
-  if (post == nullptr) return false;
   int appVersion = 0;
   try {
     appVersion = AppVersion();
@@ -426,25 +418,34 @@ bool ZebSDKMgr::StartOffFrame(const char* apiName, const FieldMap& postData,
     return false;  // the ordinary front reports it
   }
   const bool wholeUrl = ServiceUrl::IsWholeUrl(apiName);
-  if (!OffFrameUrlUsable(wholeUrl ? std::string_view() : std::string_view(appServerUrl), apiName))
-    return false;
+  const std::string_view base = wholeUrl ? std::string_view() : std::string_view(appServerUrl);
+  // The free post that last carried this URL first: its buffers fit the request, and the URL
+  // was found usable then.
+  OffFrameFormPost* post = nullptr;
+  bool checked = false;
+  for (OffFrameFormPost& candidate : m_offFramePosts) {
+    if (candidate.IsPending()) continue;
+    if (IsUrl(candidate.Url(), base, apiName)) {
+      post = &candidate;
+      checked = true;
+      break;
+    }
+    if (post == nullptr) post = &candidate;
+  }
+  if (post == nullptr) return false;
+  if (!checked) {
+    std::string error;
+    if (!ServiceUrl::IsValid(std::string(base) + apiName, error)) return false;
+  }
   post->Prepare(appServerUrl, apiName, wholeUrl, postData,
                 {UID, BossId, UserId, appVersion, appSignKey}, true, reader, std::move(outcome));
   return http->StartOffFrame(*post, std::max(0, timeOutSec));
 }
 
-// Checks a URL once: the same base and request name are not parsed again (nor allocated).
-bool ZebSDKMgr::OffFrameUrlUsable(std::string_view baseUrl, std::string_view apiName) {
-  const std::string& checked = m_offFrameUrlChecked;
-  if (checked.size() == baseUrl.size() + apiName.size() &&
-      std::string_view(checked).substr(0, baseUrl.size()) == baseUrl &&
-      std::string_view(checked).substr(baseUrl.size()) == apiName)
-    return true;
-  std::string url = std::string(baseUrl) + std::string(apiName);
-  std::string error;
-  if (!ServiceUrl::IsValid(url, error)) return false;
-  m_offFrameUrlChecked = std::move(url);
-  return true;
+// Whether `url` is `base` followed by `apiName`, compared in place.
+bool ZebSDKMgr::IsUrl(std::string_view url, std::string_view base, std::string_view apiName) {
+  return url.size() == base.size() + apiName.size() && url.substr(0, base.size()) == base &&
+         url.substr(base.size()) == apiName;
 }
 
 bool ZebSDKMgr::switchAppServerUrl() {

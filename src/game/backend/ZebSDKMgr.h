@@ -267,7 +267,7 @@ class ZebSDKMgr : public engine::Trackable {
   bool StartOffFrame(const char* apiName, const FieldMap& postData,
                      OffFrameFormPost::AnswerReader reader, OffFrameFormPost::Outcome& outcome,
                      int timeOutSec);
-  bool OffFrameUrlUsable(std::string_view baseUrl, std::string_view apiName);
+  static bool IsUrl(std::string_view url, std::string_view base, std::string_view apiName);
   void IncrementCounter(const char* settingKey);
   void OnApplicationPause(void* sender, const engine::ApplicationPauseEvent& e);
   void OnApplicationQuit(void* sender, const engine::ApplicationQuitEvent& e);
@@ -279,10 +279,9 @@ class ZebSDKMgr : public engine::Trackable {
   bool m_isInPurchase = false;
   bool m_started = false;
   bool m_destroyed = false;
-  // The off-frame posts (the save upload and the heartbeat, with room for a forced save while
-  // an earlier one is under way) and the last URL they were checked to be usable with.
+  // The off-frame posts: the save upload and the heartbeat, with room for a forced save while
+  // an earlier one is under way.
   std::array<OffFrameFormPost, 3> m_offFramePosts;
-  std::string m_offFrameUrlChecked;
 };
 
 }  // namespace game

@@ -124,7 +124,8 @@ TEST_F(BackendSaveTest, UnforcedSavesKeepTheirIntervalAndQuittingForcesOneMore) 
 }
 
 // Steady play: a change each second, so a device save each second and a server save every ten,
-// each answered by the real service. Once the buffers have grown to the record's size, the
+// each answered by the real service, with the backend's heartbeat in between. Once the buffers
+// have grown to the record's size, the
 // frames that save allocate nothing on the frame thread, and the service holds the record of the
 // latest server save.
 TEST_F(BackendSaveTest, SavesDuringSteadyFramesAreStoredWithoutFrameAllocations) {
@@ -137,6 +138,7 @@ TEST_F(BackendSaveTest, SavesDuringSteadyFramesAreStoredWithoutFrameAllocations)
       Msg::NormalData& normal = *mgr.playerData().mutable_normaldata();
       normal.set_totalgold(normal.totalgold() + 1);
       mgr.NormalDataMgr().BDirty(true);
+      if (second == 5) sdk.Heart(game::ZebSDKMgr::heartInterval);
       world.RunSeconds(1.0f);
     }
     return WaitFor([&] { return world.http().PendingCount() == 0; });
@@ -152,6 +154,7 @@ TEST_F(BackendSaveTest, SavesDuringSteadyFramesAreStoredWithoutFrameAllocations)
   const long allocations = AllocationCounter::Stop();
   ASSERT_TRUE(settled) << service.Output();
   EXPECT_EQ(SavedToServer() - savedBefore, 3) << service.Output();
+  EXPECT_GE(service.RequestCount("api/Login/Heart"), 5);
   EXPECT_EQ(allocations, 0);
   const std::string stored = ServerBlock(sdk);
   EXPECT_EQ(stored, mgr.postData().at("Value"));
