@@ -419,19 +419,23 @@ bool ZebSDKMgr::StartOffFrame(const char* apiName, const FieldMap& postData,
   }
   const bool wholeUrl = ServiceUrl::IsWholeUrl(apiName);
   const std::string_view base = wholeUrl ? std::string_view() : std::string_view(appServerUrl);
-  // The free post that last carried this URL first: its buffers fit the request, and the URL
-  // was found usable then.
+  // A free post that last carried this URL first: its buffers fit the request, and the URL was
+  // found usable then. Else one never used, so that each post keeps to one kind of request;
+  // else any free one.
   OffFrameFormPost* post = nullptr;
-  bool checked = false;
+  OffFrameFormPost* unused = nullptr;
+  OffFrameFormPost* other = nullptr;
   for (OffFrameFormPost& candidate : m_offFramePosts) {
     if (candidate.IsPending()) continue;
     if (IsUrl(candidate.Url(), base, apiName)) {
       post = &candidate;
-      checked = true;
       break;
     }
-    if (post == nullptr) post = &candidate;
+    OffFrameFormPost*& spare = candidate.Url().empty() ? unused : other;
+    if (spare == nullptr) spare = &candidate;
   }
+  const bool checked = post != nullptr;
+  if (post == nullptr) post = unused != nullptr ? unused : other;
   if (post == nullptr) return false;
   if (!checked) {
     std::string error;

@@ -279,9 +279,9 @@ class ZebSDKMgr : public engine::Trackable {
   bool m_isInPurchase = false;
   bool m_started = false;
   bool m_destroyed = false;
-  // The off-frame posts: the save upload and the heartbeat, with room for a forced save while
-  // an earlier one is under way.
-  std::array<OffFrameFormPost, 3> m_offFramePosts;
+  // The off-frame posts: the save upload and the heartbeat, with room for a save (a forced one,
+  // say) while an earlier one is under way.
+  std::array<OffFrameFormPost, 4> m_offFramePosts;
 };
 
 }  // namespace game

@@ -148,7 +148,7 @@ TEST_F(OffFrameRequestTest, FallsBackToTheFrontWhenThePostCannotGo) {
     size_t requestsAtPeer;
   } cases[] = {
       // First: a release lets every later hold go on at once.
-      {"every post under way", true, false, 3, true, 4},
+      {"every post under way", true, false, 4, true, 5},
       {"no network", false, false, 0, false, 0},
       {"primary URL unusable", true, true, 0, true, 1},
   };
