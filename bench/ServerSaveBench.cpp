@@ -3,10 +3,10 @@
 // whole game, headless, against a real stackworks-service on loopback. Each iteration changes
 // the record, times the call on the frame thread, then runs frames until the answer has been
 // delivered (outside the timed part). Reports the call's median and 99th percentile (wall), its
-// mean CPU time on the frame thread, and the
-// operator new calls on the frame thread per save, from the call to the delivered answer (the
-// counter is per thread; the frames in between count too, and the late game's frames allocate
-// next to nothing on their own: see LateGameBench).
+// mean CPU time on the frame thread, and the operator new calls on the frame thread per save,
+// from the call to the delivered answer (the counter is per thread). The frames in between count
+// too: with no warm-up played first, the filling piles and the coffee cups show there
+// (STACKWORKS_ALLOC_BACKTRACE tells them apart).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
