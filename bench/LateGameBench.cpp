@@ -1,8 +1,15 @@
 // A steady frame of the finished map: every position of the three areas open, every buff at its
 // last level (the late-game record of the shipped table), three minutes played first so that
 // piles and stacks fill, the player walking to and fro. Reports the median and 99th percentile
-// of the logic time per frame, every operator new per frame, and, for the slowest 1% of the
-// frames, the mean time of each frame step ("slow1pct_<step>_us").
+// of the logic time per frame, every operator new per frame on the frame thread (the counter
+// is per thread: the store's commit thread and the HTTP client's network thread are not
+// counted, the service is another process), and, for the slowest 1% of the frames, the mean
+// time of each frame step ("slow1pct_<step>_us").
+//
+// The record changes once a second of game time (its total gold moves and its manager turns
+// dirty), so the measured frames include the device save each second and the server save every
+// ten seconds, answered by a real stackworks-service on loopback; device_saves and server_saves
+// count them in the measured window.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,10 +20,13 @@
 #include "game/datatable/TableTool.h"
 #include "game/player/GamePlayMgr.h"
 #include "game/playerdata/LateGameRecord.h"
+#include "game/playerdata/NormalDataMgr.h"
+#include "game/playerdata/PlayerDataMgr.h"
 #include "game/playerdata/PlayerDataText.h"
 #include "support/BenchSupport.h"
 #include "support/FrameStepTimes.h"
 #include "support/HeadlessGame.h"
+#include "support/ServicePeer.h"
 #include "support/alloc/AllocationCounter.h"
 
 namespace {
@@ -38,7 +48,12 @@ void BM_LateGameFrame(benchmark::State& state) {
     state.SkipWithError(("no late-game record: " + error).c_str());
     return;
   }
-  benchsupport::HeadlessGame game("lategame", text);
+  benchsupport::ServicePeer service;
+  if (!service.Start()) {
+    state.SkipWithError(("the game service did not start: " + service.Output()).c_str());
+    return;
+  }
+  benchsupport::HeadlessGame game("lategame", text, service.BaseUrl());
   if (!game.Started()) {
     state.SkipWithError("the game did not start");
     return;
@@ -50,15 +65,29 @@ void BM_LateGameFrame(benchmark::State& state) {
       play->RefreshPlayerMoveDir((frame++ / 120) % 2 == 0 ? engine::Vector2(1, 0)
                                                           : engine::Vector2(-1, 0));
   };
+  int deviceSaves = 0;
+  auto change = [&] {
+    game::PlayerDataMgr* data = game::PlayerDataMgr::Instance();
+    if (data == nullptr || frame % 60 != 0) return;
+    Msg::NormalData& normal = *data->playerData().mutable_normaldata();
+    normal.set_totalgold(normal.totalgold() + 1);
+    data->NormalDataMgr().BDirty(true);
+    ++deviceSaves;
+  };
   for (int i = 0; i < 60 * 180; ++i) {
+    change();
     walk();
     driver.RunFrames(1);
   }
+  constexpr const char* kSaveApi = "api/Data/SaveUserBlockData";
+  const int serverSavesBefore = service.RequestCount(kSaveApi);
+  deviceSaves = 0;
   std::vector<double> micros;
   micros.reserve(static_cast<size_t>(state.max_iterations));
   benchsupport::FrameStepTimes steps(game.App(), static_cast<size_t>(state.max_iterations));
   AllocationCounter::Start();
   for (auto _ : state) {
+    change();
     walk();
     const auto start = std::chrono::steady_clock::now();
     steps.BeginFrame();
@@ -81,6 +110,8 @@ void BM_LateGameFrame(benchmark::State& state) {
   state.counters["median_us"] = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
   state.counters["p99_us"] = benchsupport::Percentile99(micros);
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
+  state.counters["device_saves"] = deviceSaves;
+  state.counters["server_saves"] = service.RequestCount(kSaveApi) - serverSavesBefore;
 }
 BENCHMARK(BM_LateGameFrame)->Unit(benchmark::kMicrosecond)->Iterations(6000);
 

@@ -82,6 +82,11 @@ def figures(res, extra):
     rows.append(("  reference: the same save committed on the frame (wall), median",
                  find(save, "BM_DeviceSaveLateGameRecord/0/", "real_time", "median"), "us", None,
                  None, None))
+    server = res.get("ServerSaveBench")
+    if server:
+        rows.append(("server save on the frame thread, median",
+                     find(server, "BM_ServerSaveLateGameRecord", "median_us"), "us", None, None,
+                     None))
     # --quick runs a shorter sim; the label says which length the figure is over.
     sim_minutes = round(extra.get("sim_seconds", 3600) / 60)
     rows.append((f"sim speed over {sim_minutes} minutes (game s per wall s)",

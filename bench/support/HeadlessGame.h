@@ -2,7 +2,8 @@
 
 // The whole game headless for a benchmark: the build's content, a data directory of its own
 // (optionally holding a save record before launch), no service (requests fail at once on a
-// closed loopback port), run through the real frame loop until the game procedure.
+// closed loopback port, unless a service URL is given), run through the real frame loop until
+// the game procedure.
 
 #include <filesystem>
 #include <memory>
@@ -15,7 +16,9 @@
 #include "engine/core/Paths.h"
 #include "engine/framework/DeviceDatabase.h"
 #include "engine/framework/KeyValueStore.h"
+#include "engine/framework/SettingStore.h"
 #include "game/backend/ClientConfig.h"
+#include "game/backend/Globe.h"
 #include "game/playerdata/PlayerDataMgr.h"
 #include "game/procedure/GameLauncher.h"
 #include "game/procedure/ProcedureTestGame.h"
@@ -35,8 +38,10 @@ inline fs::path ContentRoot() {
 
 class HeadlessGame {
  public:
-  // `recordText`: a stored save record to start from; empty for a fresh game.
-  HeadlessGame(const std::string& name, const std::string& recordText = {})
+  // `recordText`: a stored save record to start from; empty for a fresh game. `serviceUrl`: the
+  // game service's base URL (both base URLs); empty for none.
+  HeadlessGame(const std::string& name, const std::string& recordText = {},
+               const std::string& serviceUrl = {})
       : m_dataDir(fs::temp_directory_path() / ("stackworks-bench-" + name)) {
     std::error_code ec;
     fs::remove_all(m_dataDir, ec);
@@ -49,13 +54,14 @@ class HeadlessGame {
     m_app = std::make_unique<engine::Application>(options);
     engine::Log::SetEngineLogEnabled(false);
     game::GameLaunchOptions launch;
+    const std::string url = serviceUrl.empty() ? "http://127.0.0.1:9/plimo/" : serviceUrl;
     launch.clientConfig =
         game::ClientConfig::Load(ContentRoot() / "config" / "client.json",
-                                 [](const char* name) -> std::optional<std::string> {
+                                 [url](const char* name) -> std::optional<std::string> {
                                    const std::string variable = name;
                                    if (variable == game::ClientConfig::kServiceUrlEnv ||
                                        variable == game::ClientConfig::kServiceUrl2Env)
-                                     return std::string("http://127.0.0.1:9/plimo/");
+                                     return url;
                                    return std::nullopt;
                                  });
     m_launcher = std::make_unique<game::GameLauncher>(*m_app, std::move(launch));
@@ -77,12 +83,17 @@ class HeadlessGame {
   engine::Application& App() { return *m_app; }
 
  private:
+  // A record on the device means the app has run before: not a first start (which would pace
+  // the ads for a new player).
   void StoreRecord(const std::string& text) {
     fs::create_directories(m_dataDir);
     engine::DeviceDatabase database(m_dataDir);
     engine::KeyValueStore store(database);
     store.SetString(game::PlayerDataMgr::kPlayerDataKey, text);
     store.Save();
+    engine::SettingStore settings(database);
+    settings.SetString(game::Globe::kFirstAppStartKey, "1767225600");
+    settings.Save();
   }
 
   fs::path m_dataDir;

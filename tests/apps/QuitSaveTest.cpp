@@ -17,6 +17,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "support/ChildProcess.h"
 #include "support/FileText.h"
 #include "support/ServiceLauncher.h"
 #include "support/TempDir.h"
@@ -59,6 +60,13 @@ std::vector<std::string> Column(const fs::path& db, const std::string& sql) {
 
 std::string DeviceRecord(const fs::path& dataDir) {
   const auto rows = Column(dataDir / "device.db", "SELECT value FROM kv WHERE key = 'playerData'");
+  return rows.empty() ? std::string() : rows.front();
+}
+
+// "1" while the device says the service may lack its record, else empty.
+std::string ServerSavePendingFlag(const fs::path& dataDir) {
+  const auto rows = Column(dataDir / "device.db",
+                           "SELECT value FROM kv WHERE key = 'playerDataServerSavePending'");
   return rows.empty() ? std::string() : rows.front();
 }
 
@@ -224,6 +232,53 @@ TEST(QuitSave, SimLeavesTheServiceWithTheDevicesLastSave) {
   EXPECT_EQ(CountOf(service.Output(), "SaveUserBlockData user=" + userId + " -> 200"), sent);
   EXPECT_EQ(service.StoredBlock(userId), DeviceRecord(run.data));
   EXPECT_EQ(service.Events(userId, "OffLine"), 1);
+}
+
+// The finished map played by the sim for two minutes: the record changes as the bot plays, so
+// the timed server saves go out between steady frames, and each reaches the service; the
+// service's copy is the device's at the end. A service that refuses every save leaves the
+// device marked as not uploaded, and no save is reported stored.
+TEST(QuitSave, LateGameSavesReachTheServiceOrStayMarkedPending) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> serviceArgs;
+    bool refused;
+  } cases[] = {
+      {"service stores", {}, false},
+      {"service refuses", {"--fault", "api/Data/SaveUserBlockData=status500"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameService service(c.serviceArgs);
+    ASSERT_TRUE(service.started) << service.Output();
+    testsupport::TempDir dir("stackworks-quit");
+    const testsupport::ChildOutcome made = testsupport::RunToExit(
+        {STACKWORKS_EXE, "save", "late-game", "--into-data-dir", (dir / "data").string()}, {},
+        dir / "make.log");
+    ASSERT_EQ(made.status, 0) << made.output;
+    GameRun run(service, dir / "data", {"sim", "--seconds", "120", "--seed", "1"});
+    ASSERT_TRUE(run.Start()) << run.Output();
+    ASSERT_EQ(run.Wait(), 0) << run.Output() << run.Log();
+
+    const std::string userId = DeviceId(run.data);
+    ASSERT_FALSE(userId.empty());
+    const std::string log = run.Log();
+    const int sent =
+        CountOf(log, "PostFormMsg req: " + service.BaseUrl() + "api/Data/SaveUserBlockData,");
+    EXPECT_GE(sent, 3) << "timed saves while playing and the one at quit";
+    if (!c.refused) {
+      EXPECT_EQ(CountOf(service.Output(), "SaveUserBlockData user=" + userId + " -> 200"), sent);
+      EXPECT_EQ(CountOf(log, "SaveToServer Success"), sent) << log;
+      EXPECT_EQ(service.StoredBlock(userId), DeviceRecord(run.data));
+      EXPECT_EQ(ServerSavePendingFlag(run.data), "");
+    } else {
+      EXPECT_EQ(CountOf(service.Output(), "SaveUserBlockData: playing fault status500"), sent);
+      EXPECT_EQ(CountOf(log, "SaveToServer Success"), 0);
+      EXPECT_EQ(service.StoredBlock(userId), "");
+      EXPECT_EQ(ServerSavePendingFlag(run.data), "1");
+    }
+    EXPECT_THAT(log, Not(HasSubstr("abandoned web request")));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -11,7 +13,10 @@
 namespace engine {
 namespace {
 
+// Lines may come from any thread (the HTTP client's network thread logs its requests): writes
+// share `mutex`, and replacing the sinks or the logger takes it alone.
 struct LogState {
+  std::shared_mutex mutex;
   std::shared_ptr<spdlog::sinks::sink> console;
   std::shared_ptr<spdlog::sinks::sink> file;
   std::shared_ptr<spdlog::logger> logger;
@@ -64,15 +69,31 @@ void Rebuild() {
   s.console->set_level(s.consoleEnabled ? ToSpd(s.consoleLevel) : spdlog::level::off);
 }
 
+// The logger, made when missing; call with `mutex` held alone.
 spdlog::logger& Logger() {
   if (!State().logger) Rebuild();
   return *State().logger;
+}
+
+// The logger with `lock` holding `mutex` shared; made first when missing.
+spdlog::logger& SharedLogger(std::shared_lock<std::shared_mutex>& lock) {
+  LogState& s = State();
+  if (!s.logger) {
+    lock.unlock();
+    {
+      std::unique_lock<std::shared_mutex> alone(s.mutex);
+      if (!s.logger) Rebuild();
+    }
+    lock.lock();
+  }
+  return *s.logger;
 }
 
 }  // namespace
 
 void Log::Init(const std::filesystem::path& dataDir, bool console) {
   LogState& s = State();
+  std::unique_lock<std::shared_mutex> alone(s.mutex);
   s.consoleEnabled = console;
   s.file.reset();
   s.filePath.clear();
@@ -95,23 +116,35 @@ void Log::Init(const std::filesystem::path& dataDir, bool console) {
 
 void Log::Shutdown() {
   LogState& s = State();
+  std::unique_lock<std::shared_mutex> alone(s.mutex);
   if (s.logger) s.logger->flush();
   s.file.reset();
   s.filePath.clear();
   Rebuild();
 }
 
-std::filesystem::path Log::FilePath() { return State().filePath; }
+std::filesystem::path Log::FilePath() {
+  std::shared_lock<std::shared_mutex> lock(State().mutex);
+  return State().filePath;
+}
 
-void Log::SetEngineLogEnabled(bool enabled) { State().engineEnabled = enabled; }
-bool Log::EngineLogEnabled() { return State().engineEnabled; }
+void Log::SetEngineLogEnabled(bool enabled) {
+  std::unique_lock<std::shared_mutex> alone(State().mutex);
+  State().engineEnabled = enabled;
+}
+bool Log::EngineLogEnabled() {
+  std::shared_lock<std::shared_mutex> lock(State().mutex);
+  return State().engineEnabled;
+}
 
 void Log::SetConsoleEnabled(bool enabled) {
+  std::unique_lock<std::shared_mutex> alone(State().mutex);
   State().consoleEnabled = enabled;
   Rebuild();
 }
 
 void Log::SetConsoleLevel(Level level) {
+  std::unique_lock<std::shared_mutex> alone(State().mutex);
   State().consoleLevel = level;
   Rebuild();
 }
@@ -120,7 +153,8 @@ void Log::Write(Channel channel, Level level, std::string_view text) {
   LogState& s = State();
   if (level == Level::Error) ++s.errors;
   if (level == Level::Warning) ++s.warnings;
-  spdlog::logger& logger = Logger();
+  std::shared_lock<std::shared_mutex> lock(s.mutex);
+  spdlog::logger& logger = SharedLogger(lock);
   if (channel == Channel::Engine && !s.engineEnabled) {
     // Switched-off engine output: warnings and errors still go to the file, nowhere else.
     if (level < Level::Warning || !s.file) return;
@@ -139,7 +173,10 @@ void Log::Write(Channel channel, Level level, std::string_view text) {
   }
 }
 
-void Log::Flush() { Logger().flush(); }
+void Log::Flush() {
+  std::shared_lock<std::shared_mutex> lock(State().mutex);
+  SharedLogger(lock).flush();
+}
 
 int Log::ErrorCount() { return State().errors.load(); }
 int Log::DroppedCount() {

@@ -141,6 +141,7 @@ void ZebSDKMgr::OnDestroy() {
   }
   // Requests in flight and the heartbeat call back into this object.
   if (services.routines != nullptr) services.routines->StopAll(this);
+  for (OffFrameFormPost& post : m_offFramePosts) post.Cancel();
   processHeart = {};
   if (instance == this) instance = nullptr;
 }
@@ -182,10 +183,15 @@ bool ZebSDKMgr::IsHeartRunning() const {
 // ---- Signing ----
 
 void ZebSDKMgr::AddCommonFields(FieldMap& fields) {
-  fields.try_emplace("UID", UID);
-  fields.try_emplace("BossId", BossId);
-  fields.try_emplace("UserId", UserId);
-  fields.try_emplace("AppVersion", std::to_string(AppVersion()));
+  AddCommonFields(fields, UID, BossId, UserId, AppVersion());
+}
+
+void ZebSDKMgr::AddCommonFields(FieldMap& fields, const std::string& uid, const std::string& bossId,
+                                const std::string& userId, int appVersion) {
+  fields.try_emplace("UID", uid);
+  fields.try_emplace("BossId", bossId);
+  fields.try_emplace("UserId", userId);
+  fields.try_emplace("AppVersion", std::to_string(appVersion));
 }
 
 std::string ZebSDKMgr::TextToSign(const FieldMap& fields) {
@@ -200,12 +206,16 @@ std::string ZebSDKMgr::TextToSign(const FieldMap& fields) {
 }
 
 std::string ZebSDKMgr::Sign(const FieldMap& fields) {
-  // The same bytes as Md5(TextToSign(fields) + appSignKey), without joining a long value first.
+  return Sign(fields, appSignKey);
+}
+
+std::string ZebSDKMgr::Sign(const FieldMap& fields, std::string_view signKey) {
+  // The same bytes as Md5(TextToSign(fields) + key), without joining a long value first.
   Md5Digest digest;
   for (const auto& [key, value] : fields) {
     if (key != kSignField) digest.Update(value);
   }
-  digest.Update(appSignKey);
+  digest.Update(signKey);
   return digest.HexDigest();
 }
 
@@ -299,19 +309,17 @@ engine::Routine ZebSDKMgr::SendHttpMsg_Zeb(const std::string& apiName, const Fie
                      timeOut);
 }
 
-std::string ZebSDKMgr::RenderLogFields(const FieldMap* postData,
-                                       const SignedRequest* signedRequest) const {
-  std::string out;
-  if (signedRequest != nullptr) {
-    for (const auto& [key, value] : signedRequest->fields) {
+void ZebSDKMgr::AppendLogFields(std::string& out, const FieldMap* postData,
+                                const FieldMap* signedFields) {
+  if (signedFields != nullptr) {
+    for (const auto& [key, value] : *signedFields) {
       if (key != kSignField) AppendLoggedField(out, key, value);
     }
     out += "&Sign=";
-    out += signedRequest->fields.at(kSignField);
+    out += signedFields->at(kSignField);
   } else if (postData != nullptr) {
     for (const auto& [key, value] : *postData) AppendLoggedField(out, key, value);
   }
-  return out;
 }
 
 PostTask ZebSDKMgr::PostFormMsgAsync(const std::string& apiName, const FieldMap* postData,
@@ -319,9 +327,10 @@ PostTask ZebSDKMgr::PostFormMsgAsync(const std::string& apiName, const FieldMap*
   const std::string baseAtStart = appServerUrl;
   try {
     SignedRequest request = BuildSignedRequest(apiName, postData);
-    engine::Log::Info(
-        "PostFormMsg req: {0},{1}", request.url,
-        isAutoPackage ? RenderLogFields(nullptr, &request) : RenderLogFields(postData, nullptr));
+    std::string logFields;
+    AppendLogFields(logFields, isAutoPackage ? nullptr : postData,
+                    isAutoPackage ? &request.fields : nullptr);
+    engine::Log::Info("PostFormMsg req: {0},{1}", request.url, logFields);
     engine::Routine routine = SendHttpMsg(std::move(request.url), std::move(request.fields), "POST",
                                           callback, timeOutSec);
     GameEntry::Routines().Start(this, std::move(routine));
@@ -382,6 +391,65 @@ PostTask ZebSDKMgr::PostFormMsgAsync_WhiteBytes(const std::string& apiName,
     fail(e.what());
   }
   return task;
+}
+
+void ZebSDKMgr::PostFormMsgOffFrame(const char* apiName, const FieldMap& postData,
+                                    OffFrameFormPost::AnswerReader reader,
+                                    OffFrameFormPost::Outcome outcome, int timeOutSec) {
+  if (StartOffFrame(apiName, postData, reader, outcome, timeOutSec)) return;
+  PostFormMsgAsync(
+      apiName, &postData,
+      [reader, outcome = std::move(outcome)](bool success, const std::string& text) {
+        const bool result = reader != nullptr ? reader(success, text) : success;
+        if (outcome) outcome(result);
+      },
+      true, timeOutSec);
+}
+
+bool ZebSDKMgr::StartOffFrame(const char* apiName, const FieldMap& postData,
+                              OffFrameFormPost::AnswerReader reader,
+                              OffFrameFormPost::Outcome& outcome, int timeOutSec) {
+  engine::HttpClient* http = GameEntry::Services().webRequest;
+  if (m_destroyed || http == nullptr || !http->IsReachable()) return false;
+  int appVersion = 0;
+  try {
+    appVersion = AppVersion();
+  } catch (const std::exception&) {
+    return false;  // the ordinary front reports it
+  }
+  const bool wholeUrl = ServiceUrl::IsWholeUrl(apiName);
+  const std::string_view base = wholeUrl ? std::string_view() : std::string_view(appServerUrl);
+  // A free post that last carried this URL first: its buffers fit the request, and the URL was
+  // found usable then. Else one never used, so that each post keeps to one kind of request;
+  // else any free one.
+  OffFrameFormPost* post = nullptr;
+  OffFrameFormPost* unused = nullptr;
+  OffFrameFormPost* other = nullptr;
+  for (OffFrameFormPost& candidate : m_offFramePosts) {
+    if (candidate.IsPending()) continue;
+    if (IsUrl(candidate.Url(), base, apiName)) {
+      post = &candidate;
+      break;
+    }
+    OffFrameFormPost*& spare = candidate.Url().empty() ? unused : other;
+    if (spare == nullptr) spare = &candidate;
+  }
+  const bool checked = post != nullptr;
+  if (post == nullptr) post = unused != nullptr ? unused : other;
+  if (post == nullptr) return false;
+  if (!checked) {
+    std::string error;
+    if (!ServiceUrl::IsValid(std::string(base) + apiName, error)) return false;
+  }
+  post->Prepare(appServerUrl, apiName, wholeUrl, postData,
+                {UID, BossId, UserId, appVersion, appSignKey}, true, reader, std::move(outcome));
+  return http->StartOffFrame(*post, std::max(0, timeOutSec));
+}
+
+// Whether `url` is `base` followed by `apiName`, compared in place.
+bool ZebSDKMgr::IsUrl(std::string_view url, std::string_view base, std::string_view apiName) {
+  return url.size() == base.size() + apiName.size() && url.substr(0, base.size()) == base &&
+         url.substr(base.size()) == apiName;
 }
 
 bool ZebSDKMgr::switchAppServerUrl() {
@@ -477,10 +545,16 @@ void ZebSDKMgr::OffLine(OptText OffType, OptText ArgStr1, OptText ArgStr2) {
   Post("api/Login/OffLine", nullptr);
 }
 
+// Sent every minute for the whole run: the shared map is refilled in place when it holds the
+// heartbeat's field already, and the request is built off the frame thread.
 void ZebSDKMgr::Heart(int IntervalSeond) {
-  postData.clear();
-  postData["IntervalSeond"] = std::to_string(IntervalSeond);
-  Post("api/Login/Heart", nullptr);
+  static const std::string kIntervalField = "IntervalSeond";
+  if (postData.size() != 1 || postData.begin()->first != kIntervalField) {
+    postData.clear();
+    postData.emplace(kIntervalField, std::string());
+  }
+  postData.begin()->second = std::to_string(IntervalSeond);
+  PostFormMsgOffFrame("api/Login/Heart", postData, nullptr, nullptr);
 }
 
 void ZebSDKMgr::GetUserData(const std::vector<std::string>& Keys, Callback callback) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,6 +16,7 @@
 #include "engine/scene/Trackable.h"
 #include "game/analytics/OptionalArgs.h"
 #include "game/backend/Decimal.h"
+#include "game/backend/OffFrameFormPost.h"
 #include "game/backend/PostTask.h"
 
 namespace engine {
@@ -136,6 +138,17 @@ class ZebSDKMgr : public engine::Trackable {
   // an error. The task completes when the exchange has ended.
   PostTask PostFormMsgAsync_WhiteBytes(const std::string& apiName, const FieldMap* postData,
                                        BytesCallback callback);
+  // PostFormMsgAsync(apiName, &postData, ...) for the request the frame sends every few seconds
+  // (the save upload), without building it on the frame thread: the fields and the client's
+  // identity are copied into one reused post (OffFrameFormPost), and the signing, the request log
+  // line, the body, the exchange and `reader` (applied to the callback's success and text) run
+  // on the HTTP client's network thread; `outcome` gets the reader's result on the frame
+  // thread, in the poll step. A few such posts may be under way at a time: when all are, and
+  // when the network is unreachable or the URL cannot be used, the request goes through
+  // PostFormMsgAsync (with its retry on the secondary base URL) and `reader` runs on the frame.
+  void PostFormMsgOffFrame(const char* apiName, const FieldMap& postData,
+                           OffFrameFormPost::AnswerReader reader, OffFrameFormPost::Outcome outcome,
+                           int timeOutSec = kDefaultTimeOutSec);
   // Makes the secondary base URL the one in use; false (no change) when both are the same.
   bool switchAppServerUrl();
   // Logs "<tag> costTime=<ms since the previous call, or -> : <message>" and returns that line.
@@ -143,10 +156,19 @@ class ZebSDKMgr : public engine::Trackable {
 
   // Signing, exposed for tools and tests.
   void AddCommonFields(FieldMap& fields);
+  // The four common fields with the given values, where their keys are missing.
+  static void AddCommonFields(FieldMap& fields, const std::string& uid, const std::string& bossId,
+                              const std::string& userId, int appVersion);
   // The values of every field but "Sign", in key order, without separators.
   static std::string TextToSign(const FieldMap& fields);
   // MD5 of TextToSign followed by appSignKey.
   static std::string Sign(const FieldMap& fields);
+  // MD5 of TextToSign followed by `signKey`.
+  static std::string Sign(const FieldMap& fields, std::string_view signKey);
+  // The fields of the request log line: the signed fields (with "&Sign=" last) when given,
+  // else the caller's; long values shortened.
+  static void AppendLogFields(std::string& out, const FieldMap* postData,
+                              const FieldMap* signedFields);
   // `apiName` when it is a whole URL, else the base URL in use followed by `apiName`.
   static std::string RequestUrl(const std::string& apiName);
 
@@ -240,8 +262,12 @@ class ZebSDKMgr : public engine::Trackable {
   static engine::Routine RunExchange(Exchange exchange, ExchangeDone done);
   static Exchange MakeExchange(std::string url, FieldMap fields, const std::string& method,
                                int timeOut);
-  std::string RenderLogFields(const FieldMap* postData, const SignedRequest* signedRequest) const;
   void Post(const char* apiName, Callback callback, int timeOutSec = kDefaultTimeOutSec);
+  // False when the off-frame post cannot take the request now; `outcome` is left as it was.
+  bool StartOffFrame(const char* apiName, const FieldMap& postData,
+                     OffFrameFormPost::AnswerReader reader, OffFrameFormPost::Outcome& outcome,
+                     int timeOutSec);
+  static bool IsUrl(std::string_view url, std::string_view base, std::string_view apiName);
   void IncrementCounter(const char* settingKey);
   void OnApplicationPause(void* sender, const engine::ApplicationPauseEvent& e);
   void OnApplicationQuit(void* sender, const engine::ApplicationQuitEvent& e);
@@ -253,6 +279,9 @@ class ZebSDKMgr : public engine::Trackable {
   bool m_isInPurchase = false;
   bool m_started = false;
   bool m_destroyed = false;
+  // The off-frame posts: the save upload and the heartbeat, with room for a save (a forced one,
+  // say) while an earlier one is under way.
+  std::array<OffFrameFormPost, 4> m_offFramePosts;
 };
 
 }  // namespace game

@@ -180,7 +180,7 @@ void PlayerDataMgr::Update(float /*elapaseSeconds*/, float /*realElapseSeconds*/
 bool PlayerDataMgr::SavePlayerDataToDrive() {
   m_lastSaveToDriveTime = engine::Time::time();
   const bool written = WriteRecordToDevice();
-  SavePlayerDataToServer(false);
+  SendRecordToServer(false, true);
   return written;
 }
 
@@ -246,6 +246,13 @@ bool PlayerDataMgr::ReportDriveWrite(bool ok, const std::string& text) {
 }
 
 void PlayerDataMgr::SavePlayerDataToServer(bool bForce) {
+  SendRecordToServer(bForce, false);
+}
+
+// `textIsCurrent`: m_text holds the record's text already (the device save that asks for this
+// one has just encoded it). The frame only refills the form fields in place and hands them to
+// the backend client, which signs, sends and reads the answer off the frame thread.
+void PlayerDataMgr::SendRecordToServer(bool bForce, bool textIsCurrent) {
   const float now = engine::Time::time();
   if (!bForce) {
     if (now < m_lastSaveToServerTime + saveToServerInterval) return;
@@ -256,20 +263,37 @@ void PlayerDataMgr::SavePlayerDataToServer(bool bForce) {
     engine::Log::Debug("SaveToServer skipped: no backend client in this run");
     return;
   }
-  m_postData.clear();
-  m_postData.emplace("Key", kSaveBlockKey);
-  m_postData.emplace("Value", PlayerDataText::Encode(m_playerData));
+  if (!textIsCurrent) PlayerDataText::Encode(m_playerData, m_bytes, m_text);
+  FillPostData(m_text);
   // The answer may come after this manager is gone (the save at quit): it goes to whichever
   // manager is current then, and only the answer to the latest save changes what is pending.
   const int sequence = ++m_serverSaveSequence;
-  sdk->PostFormMsgAsync(
-      kSaveApiName, &m_postData,
-      [sequence, bForce](bool success, const std::string& body) {
-        const bool stored = IsStoredAnswer(success, body);
-        if (stored) engine::Log::Info("SaveToServer Success");
+  sdk->PostFormMsgOffFrame(
+      kSaveApiName, m_postData, &IsStoredAnswer,
+      [sequence, bForce](bool stored) {
+        // Written as it stands: a formatted line would be built on the heap.
+        if (stored)
+          engine::Log::Write(engine::Log::Channel::Game, engine::Log::Level::Info,
+                             "SaveToServer Success");
         if (PlayerDataMgr* mgr = Instance()) mgr->OnServerSaveAnswer(sequence, bForce, stored);
       },
-      true, kSaveTimeOutSec);
+      kSaveTimeOutSec);
+}
+
+// The fields are cleared and refilled for each save; the map keeps its two nodes and the value
+// its room, so that a refill allocates nothing once the record's size has been seen.
+void PlayerDataMgr::FillPostData(const std::string& text) {
+  static const std::string kKeyField = "Key";
+  static const std::string kValueField = "Value";
+  auto key = m_postData.find(kKeyField);
+  auto value = m_postData.find(kValueField);
+  if (m_postData.size() != 2 || key == m_postData.end() || value == m_postData.end()) {
+    m_postData.clear();
+    key = m_postData.emplace(kKeyField, std::string()).first;
+    value = m_postData.emplace(kValueField, std::string()).first;
+  }
+  key->second.assign(kSaveBlockKey);
+  value->second.assign(text);
 }
 
 // The request layer's success flag only says an answer came; the service says whether it
@@ -328,7 +352,7 @@ void PlayerDataMgr::OnAppQuitEvent() {
                             kQuitWriteWaitMs)
               : "");
   }
-  SavePlayerDataToServer(true);
+  SendRecordToServer(true, true);
 }
 
 }  // namespace game

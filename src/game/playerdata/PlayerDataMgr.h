@@ -112,6 +112,8 @@ class PlayerDataMgr : public engine::Trackable {
   std::string FindStoredValueFault(std::string* text);
   std::string FindRecordFault(std::string_view text);
   std::string FindBoundsFault() const;
+  void SendRecordToServer(bool bForce, bool textIsCurrent);
+  void FillPostData(const std::string& text);
   void OnServerSaveAnswer(int sequence, bool bForce, bool stored);
   void SetServerSavePendingFlag(bool pending);
   void KeepCorruptRecord(std::string_view text, const std::string& fault);

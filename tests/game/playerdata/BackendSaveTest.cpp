@@ -16,12 +16,14 @@
 #include "engine/core/Time.h"
 #include "engine/framework/ApplicationEvents.h"
 #include "engine/framework/EventPool.h"
+#include "engine/framework/KeyValueStore.h"
 #include "engine/host/LocalAnalyticsSdk.h"
 #include "game/backend/ZebSDKMgr.h"
 #include "game/playerdata/NormalDataMgr.h"
 #include "game/playerdata/PlayerDataMgr.h"
 #include "game/playerdata/PlayerDataText.h"
 #include "support/TempDir.h"
+#include "support/alloc/AllocationCounter.h"
 
 namespace {
 
@@ -119,6 +121,47 @@ TEST_F(BackendSaveTest, UnforcedSavesKeepTheirIntervalAndQuittingForcesOneMore) 
   EXPECT_FALSE(mgr.ServerSavePending());
   EXPECT_EQ(playerdatatest::StoredDb(dir / "device").KvInt(kPendingKey), std::nullopt)
       << "the confirmed save at quit leaves nothing to send at the next start";
+}
+
+// Steady play: a change each second, so a device save each second and a server save every ten,
+// each answered by the real service, with the backend's heartbeat in between. Once the buffers
+// have grown to the record's size, the
+// frames that save allocate nothing on the frame thread, and the service holds the record of the
+// latest server save.
+TEST_F(BackendSaveTest, SavesDuringSteadyFramesAreStoredWithoutFrameAllocations) {
+  ASSERT_TRUE(service.Start()) << service.Output();
+  world.kv().EnableBackgroundCommits();  // as the game's store commits
+  game::ZebSDKMgr& sdk = world.StartBackend(service.ConfigFile(), service.BaseUrl());
+  game::PlayerDataMgr& mgr = world.StartManager();
+  const auto playTenSeconds = [&] {
+    for (int second = 0; second < 10; ++second) {
+      Msg::NormalData& normal = *mgr.playerData().mutable_normaldata();
+      normal.set_totalgold(normal.totalgold() + 1);
+      mgr.NormalDataMgr().BDirty(true);
+      if (second == 5) sdk.Heart(game::ZebSDKMgr::heartInterval);
+      world.RunSeconds(1.0f);
+    }
+    return WaitFor([&] { return world.http().PendingCount() == 0; });
+  };
+  ASSERT_TRUE(playTenSeconds());
+  ASSERT_TRUE(playTenSeconds());
+  const int savedBefore = SavedToServer();
+  ASSERT_GE(savedBefore, 1) << service.Output();
+
+  AllocationCounter::Start();
+  bool settled = true;
+  for (int round = 0; round < 3; ++round) settled = playTenSeconds() && settled;
+  const long allocations = AllocationCounter::Stop();
+  ASSERT_TRUE(settled) << service.Output();
+  EXPECT_EQ(SavedToServer() - savedBefore, 3) << service.Output();
+  EXPECT_GE(service.RequestCount("api/Login/Heart"), 5);
+  EXPECT_EQ(allocations, 0);
+  const std::string stored = ServerBlock(sdk);
+  EXPECT_EQ(stored, mgr.postData().at("Value"));
+  Msg::PlayerData record;
+  ASSERT_TRUE(game::PlayerDataText::Decode(stored, record, nullptr));
+  EXPECT_GE(record.normaldata().totalgold(), 40) << "a save of the last ten seconds";
+  EXPECT_FALSE(mgr.ServerSavePending());
 }
 
 // How the service refuses a save: a fault it plays, or a client signing with the wrong key.
