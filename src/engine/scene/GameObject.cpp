@@ -67,8 +67,8 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component, uin
   Component* raw = component.get();
   raw->m_gameObject = this;
   raw->m_phases = phases;
-  raw->m_typeIndex = typeIndex != ComponentTypeIndex::kNone ? typeIndex
-                                                            : ComponentTypeIndex::Of(typeid(*raw));
+  raw->m_typeIndex =
+      typeIndex != ComponentTypeIndex::kNone ? typeIndex : ComponentTypeIndex::Of(typeid(*raw));
   m_components.push_back(std::move(component));
   MarkSceneDirty();
   return raw;

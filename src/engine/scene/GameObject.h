@@ -92,8 +92,7 @@ class GameObject : public Trackable {
   Component* AttachComponent(std::unique_ptr<Component> component, uint8_t phases,
                              uint16_t typeIndex = ComponentTypeIndex::kNone);
   // Attach plus Awake and OnEnable.
-  void AddComponentLive(std::unique_ptr<Component> component, uint8_t phases,
-                        uint16_t typeIndex);
+  void AddComponentLive(std::unique_ptr<Component> component, uint8_t phases, uint16_t typeIndex);
   void AppendChild(std::unique_ptr<GameObject> child);
   std::unique_ptr<GameObject> DetachChild(GameObject* child);
   void SetSceneRecursive(Scene* scene);

@@ -15,8 +15,9 @@ class UIFormCfgAsset;
 // upgrade panels, the event pop-ups) neither parses nor builds its layout on that frame: each
 // gets one closed instance in the form manager's cache (UIManager::PreloadUIForm), which its
 // first open takes back and initialises. A form that is open or opening when its turn comes
-// already has its instance and is skipped; the launch splash is always left to its open. The form manager's instance capacity is raised by
-// the number of forms, so the preloaded instances do not push out the ones closed in play.
+// already has its instance and is skipped; the launch splash is always left to its open. The form
+// manager's instance capacity is raised by the number of forms, so the preloaded instances do not
+// push out the ones closed in play.
 class UIFormPreloader {
  public:
   // Preloads the next form; false once every form has had its turn (or there is no table).
