@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -280,8 +281,14 @@ class ZebSDKMgr : public engine::Trackable {
   bool m_started = false;
   bool m_destroyed = false;
   // The off-frame posts: the save upload and the heartbeat, with room for a save (a forced one,
-  // say) while an earlier one is under way.
-  std::array<OffFrameFormPost, 4> m_offFramePosts;
+  // say) while an earlier one is under way. The network thread sends them one after another, so
+  // saves reach the service in the order they were made; when every post is under way (a slow
+  // service) one more is made, up to kMaxOffFramePosts, rather than sending a save through the
+  // front beside them, where it could overtake an older save and leave that one stored last.
+  // A deque keeps each post where it is while more are added.
+  static constexpr size_t kInitialOffFramePosts = 4;
+  static constexpr size_t kMaxOffFramePosts = 16;
+  std::deque<OffFrameFormPost> m_offFramePosts;
 };
 
 }  // namespace game

@@ -147,8 +147,6 @@ TEST_F(OffFrameRequestTest, FallsBackToTheFrontWhenThePostCannotGo) {
     bool expected;
     size_t requestsAtPeer;
   } cases[] = {
-      // First: a release lets every later hold go on at once.
-      {"every post under way", true, false, 4, true, 5},
       {"no network", false, false, 0, false, 0},
       {"primary URL unusable", true, true, 0, true, 1},
   };
@@ -185,6 +183,41 @@ TEST_F(OffFrameRequestTest, FallsBackToTheFrontWhenThePostCannotGo) {
       EXPECT_EQ(ZebSDKMgr::appServerUrl, peer.Url("/plimo/"));
     }
   }
+}
+
+// Saves made while every post is under way (a slow service) wait their turn behind them, in the
+// order they were made: sent beside them through the front, the newer one could reach the
+// service first and the older one would be stored last.
+TEST_F(OffFrameRequestTest, SavesMadeWhileEveryPostIsUnderWayReachTheServiceInOrder) {
+  BackendWorld world(AtPeer());
+  std::vector<Result> stalled(4);
+  for (Result& held : stalled)
+    world.Backend().PostFormMsgOffFrame("api/Test/stall", {{"Key", "held"}}, &ReadCode,
+                                        held.Callback(), 20);
+  ASSERT_TRUE(peer.WaitForHeld(1, std::chrono::seconds(20)));
+  Result older;
+  Result newer;
+  world.Backend().PostFormMsgOffFrame("api/Data/SaveUserBlockData", {{"Value", "older"}}, &ReadCode,
+                                      older.Callback(), 10);
+  world.Backend().PostFormMsgOffFrame("api/Data/SaveUserBlockData", {{"Value", "newer"}}, &ReadCode,
+                                      newer.Callback(), 10);
+  world.Frame(0.0f);
+  peer.Release();
+  ASSERT_TRUE(world.Settle());
+
+  std::vector<std::string> order;
+  for (const auto& request : peer.Requests()) {
+    if (request.path.find("stall") != std::string::npos)
+      order.push_back("held");
+    else if (request.body.find("Value=older") != std::string::npos)
+      order.push_back("older");
+    else if (request.body.find("Value=newer") != std::string::npos)
+      order.push_back("newer");
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"held", "held", "held", "held", "older", "newer"}));
+  EXPECT_EQ(older.outcome, std::optional<bool>(true));
+  EXPECT_EQ(newer.outcome, std::optional<bool>(true));
+  for (const Result& held : stalled) EXPECT_EQ(held.outcome, std::optional<bool>(true));
 }
 
 TEST_F(OffFrameRequestTest, APostUnderWayEndsSilentlyWhenTheManagerGoes) {
