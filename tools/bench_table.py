@@ -89,8 +89,15 @@ def figures(res, extra):
                      None))
     # --quick runs a shorter sim; the label says which length the figure is over.
     sim_minutes = round(extra.get("sim_seconds", 3600) / 60)
+    runs = extra.get("sim_runs", 1)
+    # Several runs give the median; the slowest and fastest show how much the machine moved.
     rows.append((f"sim speed over {sim_minutes} minutes (game s per wall s)",
                  extra.get("sim_speed"), "x", 1000.0, ">=", None))
+    if runs > 1:
+        rows.append((f"  slowest of {runs} runs (the figure above is their median)",
+                     extra.get("sim_speed_min"), "x", None, None, None))
+        rows.append((f"  fastest of {runs} runs", extra.get("sim_speed_max"), "x", None, None,
+                     None))
     launch = res.get("LaunchBench")
     ms = find(launch, "BM_LaunchToGameProcedure", "real_time", "median")
     rows.append(("launch to the game procedure, median", ms / 1000 if ms is not None else None,
