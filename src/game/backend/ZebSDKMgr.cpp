@@ -104,6 +104,9 @@ ZebSDKMgr::ZebSDKMgr(const ClientConfig& config) {
   facebookShareURL = config.FacebookShareUrl();
   BossId = config.BossId();
   m_appVersionText = config.AppVersionText();
+  // Room for either base URL followed by a request name.
+  constexpr size_t kApiNameRoom = 128;
+  m_offFrameUrl.reserve(std::max(appServerUrl.size(), appServerUrl2.size()) + kApiNameRoom);
   appStartTime = 0;
   processHeart = {};
 
@@ -441,11 +444,18 @@ bool ZebSDKMgr::StartOffFrame(const char* apiName, const FieldMap& postData,
     post = &m_offFramePosts.emplace_back();
   if (post == nullptr) return false;
   if (!checked) {
+    // Checked in a buffer that keeps its room, so a post's first use allocates nothing.
+    m_offFrameUrl.assign(base);
+    m_offFrameUrl.append(apiName);
     std::string error;
-    if (!ServiceUrl::IsValid(std::string(base) + apiName, error)) return false;
+    if (!ServiceUrl::IsValid(m_offFrameUrl, error)) return false;
   }
   post->Prepare(appServerUrl, apiName, wholeUrl, postData,
                 {UID, BossId, UserId, appVersion, appSignKey}, true, reader, std::move(outcome));
+  // The idle posts make room for a request like this one now, so that a post taken for the
+  // first time later (while earlier ones are under way) copies into room it has.
+  for (OffFrameFormPost& idle : m_offFramePosts)
+    if (&idle != post) idle.KeepRoomFor(*post);
   return http->StartOffFrame(*post, std::max(0, timeOutSec));
 }
 

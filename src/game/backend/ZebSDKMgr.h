@@ -289,6 +289,8 @@ class ZebSDKMgr : public engine::Trackable {
   static constexpr size_t kInitialOffFramePosts = 4;
   static constexpr size_t kMaxOffFramePosts = 16;
   std::deque<OffFrameFormPost> m_offFramePosts;
+  // The URL of a post's first request, checked before it goes.
+  std::string m_offFrameUrl;
 };
 
 }  // namespace game
