@@ -2,9 +2,8 @@
 
 #include <charconv>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Log.h"
+#include "engine/host/JsonLineWriter.h"
 
 namespace engine {
 
@@ -20,11 +19,6 @@ std::string JoinArgs(const HostActivity::Args& args) {
     joined += arg;
   }
   return joined;
-}
-
-// Texts from scripts may hold broken UTF-8; such bytes are written as U+FFFD, never thrown on.
-std::string DumpLine(const nlohmann::ordered_json& json) {
-  return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -232,10 +226,15 @@ void DesktopHost::Vibrate(const Args& args) {
                        JoinArgs(args));
     return;
   }
-  nlohmann::ordered_json line;
-  line["time"] = m_clock;
-  line["milliseconds"] = milliseconds;
-  m_vibrate.Append(DumpLine(line));  // fire and forget: a failure is only logged
+  m_line.clear();
+  JsonLineWriter line(m_line);
+  line.BeginObject();
+  line.Key("time");
+  line.Double(m_clock);
+  line.Key("milliseconds");
+  line.Int(milliseconds);
+  line.EndObject();
+  m_vibrate.Append(m_line);  // fire and forget: a failure is only logged
   ++m_pendingVibrations;
 }
 
@@ -247,12 +246,20 @@ void DesktopHost::TrackerData(const Args& args) {
         args.size());
     return;
   }
-  nlohmann::ordered_json line;
-  line["time"] = m_clock;
-  line["action"] = args[0];
-  line["param1"] = args[1];
-  line["param2"] = args[2];
-  m_tracker.Append(DumpLine(line));
+  // Texts from scripts may hold broken UTF-8; such bytes are written as U+FFFD, never thrown on.
+  m_line.clear();
+  JsonLineWriter line(m_line);
+  line.BeginObject();
+  line.Key("time");
+  line.Double(m_clock);
+  line.Key("action");
+  line.String(args[0]);
+  line.Key("param1");
+  line.String(args[1]);
+  line.Key("param2");
+  line.String(args[2]);
+  line.EndObject();
+  m_tracker.Append(m_line);
 }
 
 }  // namespace engine

@@ -135,6 +135,7 @@ class DesktopHost : public HostActivity {
   std::vector<HostCall> m_calls;
   JsonLinesFile m_tracker;
   JsonLinesFile m_vibrate;
+  std::string m_line;  // the JSON line being written, reused
 };
 
 }  // namespace engine
