@@ -42,9 +42,10 @@ DesktopHost::DesktopHost(const std::filesystem::path& dataDir, Config config)
 }
 
 void DesktopHost::Call(const std::string& method, const Args& args) {
-  m_calls.push_back(HostCall{method, args});
+  Record(method, args);
   // Vibration comes many times a second during play; its file is its log.
-  if (method != "Vibrate") Log::EngineInfo("host call {}({})", method, JoinArgs(args));
+  if (method != "Vibrate" && Log::EngineLogEnabled())
+    Log::EngineInfo("host call {}({})", method, fmt::join(args, ", "));
 
   std::string receiver;
   if (method == "loadReward") {
@@ -81,14 +82,18 @@ void DesktopHost::Call(const std::string& method, const Args& args) {
   }
 }
 
+void DesktopHost::Record(const std::string& method, const Args& args) {
+  if (m_recordCalls) m_calls.push_back(HostCall{method, args});
+}
+
 bool DesktopHost::CallBool(const std::string& method, const Args& args) {
-  m_calls.push_back(HostCall{method, args});
+  Record(method, args);
   if (method == "isInterstitialReady") return IsInterstitialReady();
   return HostActivity::CallBool(method, args);
 }
 
 std::string DesktopHost::CallString(const std::string& method, const Args& args) {
-  m_calls.push_back(HostCall{method, args});
+  Record(method, args);
   return HostActivity::CallString(method, args);
 }
 
@@ -122,7 +127,7 @@ void DesktopHost::StartLoad(AdFormat& format) {
 void DesktopHost::FinishLoad(AdFormat& format) {
   if (ConfigOf(format).ready) {
     format.state = State::Loaded;
-    Answer(format.receiver, format.names->loaded, std::string());
+    Answer(format.receiver, format.names->loaded, std::string_view());
   } else {
     format.state = State::Idle;
     Answer(format.receiver, format.names->failedToLoad);
@@ -133,14 +138,14 @@ void DesktopHost::Show(AdFormat& format, const std::string& receiver, ShowOutcom
   format.receiver = receiver;
   switch (format.state) {
     case State::Showing:
-      Answer(receiver, format.names->showFailed, std::string(kAlreadyShowing));
+      Answer(receiver, format.names->showFailed, kAlreadyShowing);
       return;
     case State::Idle:
-      Answer(receiver, format.names->showFailed, std::string(kNothingLoaded));
+      Answer(receiver, format.names->showFailed, kNothingLoaded);
       StartLoad(format);
       return;
     case State::Loading:
-      Answer(receiver, format.names->showFailed, std::string(kNothingLoaded));
+      Answer(receiver, format.names->showFailed, kNothingLoaded);
       return;
     case State::Loaded:
       break;

@@ -164,16 +164,24 @@ void JsonLineWriter::String(std::string_view text) {
 }
 
 void JsonLineWriter::Value(const AnalyticsValue& value) {
-  struct Writer {
-    JsonLineWriter& w;
-    void operator()(std::monostate) const { w.Null(); }
-    void operator()(int32_t v) const { w.Int(v); }
-    void operator()(int64_t v) const { w.Int(v); }
-    void operator()(bool v) const { w.Bool(v); }
-    void operator()(double v) const { w.Double(v); }
-    void operator()(const std::string& v) const { w.String(v); }
-  };
-  std::visit(Writer{*this}, value.value());
+  switch (value.type()) {
+    case AnalyticsValue::Type::Absent:
+      Null();
+      return;
+    case AnalyticsValue::Type::Int:
+    case AnalyticsValue::Type::Int64:
+      Int(value.integer());
+      return;
+    case AnalyticsValue::Type::Bool:
+      Bool(value.boolean());
+      return;
+    case AnalyticsValue::Type::Decimal:
+      Double(value.decimal());
+      return;
+    case AnalyticsValue::Type::Text:
+      String(value.text());
+      return;
+  }
 }
 
 void JsonLineWriter::Properties(const AnalyticsProperties& properties) {

@@ -31,6 +31,7 @@ class LocalAnalyticsSdk : public AnalyticsSdk {
   void ProfileSet(const AnalyticsProperties& properties) override;
   void ProfileSetOnce(const AnalyticsProperties& properties) override;
   std::optional<AnalyticsProperties> GetSuperProperties() const override;
+  bool HasSuperProperties() const override { return !m_superProperties.empty(); }
   void RegisterSuperProperties(const AnalyticsProperties& properties) override;
   void Flush() override;
 

@@ -245,4 +245,52 @@ TEST(AnalyticsProperties, KeysKeepTheirFirstPositionAndTakeTheLastValue) {
   EXPECT_EQ(AnalyticsValue(static_cast<const char*>(nullptr)).type(), AnalyticsValue::Type::Absent);
 }
 
+// A map cleared and refilled for event after event: what it holds is only what was set since
+// the clear (a removed or cleared entry's old key and value never show again, in order,
+// equality or lookups), and once it has room a refill allocates nothing, whatever the types.
+TEST(AnalyticsProperties, ARefilledMapHoldsOnlyItsNewEntriesAndAllocatesNothing) {
+  using Entries = std::vector<std::pair<std::string, AnalyticsValue>>;
+  const std::string longText = "a text well beyond the short-string room of the library";
+  const std::vector<Entries> rounds = {
+      {{"AdId", "first"}, {"AdType", 3}, {"AdInterstitialShowNum", 7}, {"FailedDesc", longText}},
+      {{"PageId", 1.5}, {"AdInterstitialShowNum", longText}, {"IsFromBackground", true}},
+      {{"AdType", AnalyticsValue()}, {"Gold", int64_t{1} << 40}},
+      {{"AdId", longText},
+       {"AdType", "3"},
+       {"AdBoss", "IS"},
+       {"IsLoadFailed", false},
+       {"FailedDesc", "short"}},
+  };
+  AnalyticsProperties p;
+  p.Reserve(8, 32, 64);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t r = 0; r < rounds.size(); ++r) {
+      AllocationCounter::Start();
+      p.Clear();
+      for (const auto& [key, value] : rounds[r]) {
+        if (value.type() == AnalyticsValue::Type::Text)
+          p.SetText(key, value.text());
+        else
+          p.Set(key, value);
+      }
+      const long allocations = AllocationCounter::Stop();
+      EXPECT_EQ(allocations, 0) << "pass " << pass << ", round " << r;
+      const Entries held(p.begin(), p.end());
+      EXPECT_EQ(held, rounds[r]) << "pass " << pass << ", round " << r;
+      EXPECT_EQ(p, AnalyticsProperties(p)) << "a copy holds the same";
+      EXPECT_EQ(p.Find("Unset"), nullptr);
+    }
+  }
+  // A removed entry is gone and the rest keep their order; setting it again puts it last.
+  EXPECT_TRUE(p.Remove("AdType"));
+  EXPECT_EQ(p.Find("AdType"), nullptr);
+  p.Set("AdType", 2);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : p) keys.push_back(key);
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"AdId", "AdBoss", "IsLoadFailed", "FailedDesc", "AdType"}));
+  EXPECT_EQ(*p.Find("AdType"), AnalyticsValue(2));
+  EXPECT_NE(p, (AnalyticsProperties{{"AdId", longText}}));
+}
+
 }  // namespace
