@@ -39,6 +39,8 @@ DesktopHost::DesktopHost(const std::filesystem::path& dataDir, Config config)
       m_vibrate(dataDir / "vibrate.jsonl") {
   m_rewarded.names = &kRewardedNames;
   m_interstitial.names = &kInterstitialNames;
+  constexpr size_t kLineRoom = 512;
+  m_line.reserve(kLineRoom);
 }
 
 void DesktopHost::Call(const std::string& method, const Args& args) {

@@ -39,7 +39,10 @@ bool WriteAll(int fd, std::string_view text) {
 
 }  // namespace
 
-JsonLinesFile::JsonLinesFile(std::filesystem::path path) : m_path(std::move(path)) {}
+JsonLinesFile::JsonLinesFile(std::filesystem::path path) : m_path(std::move(path)) {
+  constexpr size_t kLineRoom = 512;  // a tracker or vibration line with room to spare
+  m_buffer.reserve(kLineRoom);
+}
 
 bool JsonLinesFile::Append(const std::string& line) {
   m_buffer.clear();

@@ -107,7 +107,12 @@ void Native::TrackerData(const std::string& action, const std::string& param1,
                          const std::string& param2) {
   // Fire-and-forget: the host reports its own failures. One argument list, refilled in place:
   // most reports also go to the tracker.
-  static Args args(3);
+  static Args args = [] {
+    constexpr size_t kTextRoom = 64;  // tracker names and the usual error texts
+    Args made(3);
+    for (std::string& text : made) text.reserve(kTextRoom);
+    return made;
+  }();
   args[0].assign(action);
   args[1].assign(param1);
   args[2].assign(param2);
