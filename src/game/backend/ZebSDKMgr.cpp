@@ -457,10 +457,12 @@ bool ZebSDKMgr::StartOffFrame(const char* apiName, const FieldMap& postData,
   }
   post->Prepare(appServerUrl, apiName, wholeUrl, postData,
                 {UID, BossId, UserId, appVersion, appSignKey}, true, reader, std::move(outcome));
-  // The idle posts make room for a request like this one now, so that a post taken for the
-  // first time later (while earlier ones are under way) copies into room it has.
-  for (OffFrameFormPost& idle : m_offFramePosts)
-    if (&idle != post) idle.KeepRoomFor(*post);
+  // The posts never used yet make room for a request like this one now, so that one taken for
+  // the first time later (while earlier ones are under way) copies into room it has. A post
+  // used before keeps the room of its own kind of request, and is left alone: growing it here
+  // would allocate on whichever steady frame finds it idle.
+  for (OffFrameFormPost& unusedPost : m_offFramePosts)
+    if (&unusedPost != post && unusedPost.Url().empty()) unusedPost.KeepRoomFor(*post);
   return http->StartOffFrame(*post, std::max(0, timeOutSec));
 }
 
