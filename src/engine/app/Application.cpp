@@ -91,6 +91,7 @@ Application::Application(ApplicationOptions options) : m_options(std::move(optio
   p.tweens = std::make_unique<TweenManager>();
   p.http = std::make_unique<HttpClient>();
   p.host = std::make_unique<DesktopHost>(m_dataDir);
+  p.host->SetRecordCalls(false);  // tests that read the calls switch it back on
   p.analytics = std::make_unique<LocalAnalyticsSdk>(m_dataDir);
   // Headless runs draw into the null backend, which keeps the buffers and instanced draws for
   // tests. Nothing reads its scene renderer draws, so it skips walking the renderers.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <iterator>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -40,32 +41,44 @@ class Log {
 
   template <typename... Args>
   static void Info(fmt::format_string<Args...> f, Args&&... args) {
-    Write(Channel::Game, Level::Info, fmt::format(f, std::forward<Args>(args)...));
+    WriteFormatted(Channel::Game, Level::Info, f, std::forward<Args>(args)...);
   }
   template <typename... Args>
   static void Debug(fmt::format_string<Args...> f, Args&&... args) {
-    Write(Channel::Game, Level::Debug, fmt::format(f, std::forward<Args>(args)...));
+    WriteFormatted(Channel::Game, Level::Debug, f, std::forward<Args>(args)...);
   }
   template <typename... Args>
   static void Warning(fmt::format_string<Args...> f, Args&&... args) {
-    Write(Channel::Game, Level::Warning, fmt::format(f, std::forward<Args>(args)...));
+    WriteFormatted(Channel::Game, Level::Warning, f, std::forward<Args>(args)...);
   }
   template <typename... Args>
   static void Error(fmt::format_string<Args...> f, Args&&... args) {
-    Write(Channel::Game, Level::Error, fmt::format(f, std::forward<Args>(args)...));
+    WriteFormatted(Channel::Game, Level::Error, f, std::forward<Args>(args)...);
   }
   // The engine's own output.
   template <typename... Args>
   static void EngineInfo(fmt::format_string<Args...> f, Args&&... args) {
-    Write(Channel::Engine, Level::Info, fmt::format(f, std::forward<Args>(args)...));
+    WriteFormatted(Channel::Engine, Level::Info, f, std::forward<Args>(args)...);
   }
   template <typename... Args>
   static void EngineWarning(fmt::format_string<Args...> f, Args&&... args) {
-    Write(Channel::Engine, Level::Warning, fmt::format(f, std::forward<Args>(args)...));
+    WriteFormatted(Channel::Engine, Level::Warning, f, std::forward<Args>(args)...);
   }
   template <typename... Args>
   static void EngineError(fmt::format_string<Args...> f, Args&&... args) {
-    Write(Channel::Engine, Level::Error, fmt::format(f, std::forward<Args>(args)...));
+    WriteFormatted(Channel::Engine, Level::Error, f, std::forward<Args>(args)...);
+  }
+
+ private:
+  // Formats into a buffer on the stack (a line longer than it goes to the heap), so that a log
+  // line costs no allocation; switched-off engine lines below a warning are not formatted.
+  template <typename... Args>
+  static void WriteFormatted(Channel channel, Level level, fmt::format_string<Args...> f,
+                             Args&&... args) {
+    if (channel == Channel::Engine && level < Level::Warning && !EngineLogEnabled()) return;
+    fmt::memory_buffer text;
+    fmt::format_to(std::back_inserter(text), f, std::forward<Args>(args)...);
+    Write(channel, level, std::string_view(text.data(), text.size()));
   }
 };
 

@@ -22,6 +22,8 @@ class AnalyticsSdk {
   virtual void ProfileSetOnce(const AnalyticsProperties& properties) = 0;
   // None while no super property is registered.
   virtual std::optional<AnalyticsProperties> GetSuperProperties() const = 0;
+  // Whether any super property is registered (without copying them).
+  virtual bool HasSuperProperties() const { return GetSuperProperties().has_value(); }
   // Adds to (or replaces within) the super properties.
   virtual void RegisterSuperProperties(const AnalyticsProperties& properties) = 0;
   virtual void Flush() = 0;

@@ -2,9 +2,8 @@
 
 #include <charconv>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Log.h"
+#include "engine/host/JsonLineWriter.h"
 
 namespace engine {
 
@@ -20,11 +19,6 @@ std::string JoinArgs(const HostActivity::Args& args) {
     joined += arg;
   }
   return joined;
-}
-
-// Texts from scripts may hold broken UTF-8; such bytes are written as U+FFFD, never thrown on.
-std::string DumpLine(const nlohmann::ordered_json& json) {
-  return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -45,12 +39,15 @@ DesktopHost::DesktopHost(const std::filesystem::path& dataDir, Config config)
       m_vibrate(dataDir / "vibrate.jsonl") {
   m_rewarded.names = &kRewardedNames;
   m_interstitial.names = &kInterstitialNames;
+  constexpr size_t kLineRoom = 512;
+  m_line.reserve(kLineRoom);
 }
 
 void DesktopHost::Call(const std::string& method, const Args& args) {
-  m_calls.push_back(HostCall{method, args});
+  Record(method, args);
   // Vibration comes many times a second during play; its file is its log.
-  if (method != "Vibrate") Log::EngineInfo("host call {}({})", method, JoinArgs(args));
+  if (method != "Vibrate" && Log::EngineLogEnabled())
+    Log::EngineInfo("host call {}({})", method, fmt::join(args, ", "));
 
   std::string receiver;
   if (method == "loadReward") {
@@ -87,14 +84,18 @@ void DesktopHost::Call(const std::string& method, const Args& args) {
   }
 }
 
+void DesktopHost::Record(const std::string& method, const Args& args) {
+  if (m_recordCalls) m_calls.push_back(HostCall{method, args});
+}
+
 bool DesktopHost::CallBool(const std::string& method, const Args& args) {
-  m_calls.push_back(HostCall{method, args});
+  Record(method, args);
   if (method == "isInterstitialReady") return IsInterstitialReady();
   return HostActivity::CallBool(method, args);
 }
 
 std::string DesktopHost::CallString(const std::string& method, const Args& args) {
-  m_calls.push_back(HostCall{method, args});
+  Record(method, args);
   return HostActivity::CallString(method, args);
 }
 
@@ -128,7 +129,7 @@ void DesktopHost::StartLoad(AdFormat& format) {
 void DesktopHost::FinishLoad(AdFormat& format) {
   if (ConfigOf(format).ready) {
     format.state = State::Loaded;
-    Answer(format.receiver, format.names->loaded, std::string());
+    Answer(format.receiver, format.names->loaded, std::string_view());
   } else {
     format.state = State::Idle;
     Answer(format.receiver, format.names->failedToLoad);
@@ -139,14 +140,14 @@ void DesktopHost::Show(AdFormat& format, const std::string& receiver, ShowOutcom
   format.receiver = receiver;
   switch (format.state) {
     case State::Showing:
-      Answer(receiver, format.names->showFailed, std::string(kAlreadyShowing));
+      Answer(receiver, format.names->showFailed, kAlreadyShowing);
       return;
     case State::Idle:
-      Answer(receiver, format.names->showFailed, std::string(kNothingLoaded));
+      Answer(receiver, format.names->showFailed, kNothingLoaded);
       StartLoad(format);
       return;
     case State::Loading:
-      Answer(receiver, format.names->showFailed, std::string(kNothingLoaded));
+      Answer(receiver, format.names->showFailed, kNothingLoaded);
       return;
     case State::Loaded:
       break;
@@ -232,10 +233,15 @@ void DesktopHost::Vibrate(const Args& args) {
                        JoinArgs(args));
     return;
   }
-  nlohmann::ordered_json line;
-  line["time"] = m_clock;
-  line["milliseconds"] = milliseconds;
-  m_vibrate.Append(DumpLine(line));  // fire and forget: a failure is only logged
+  m_line.clear();
+  JsonLineWriter line(m_line);
+  line.BeginObject();
+  line.Key("time");
+  line.Double(m_clock);
+  line.Key("milliseconds");
+  line.Int(milliseconds);
+  line.EndObject();
+  m_vibrate.Append(m_line);  // fire and forget: a failure is only logged
   ++m_pendingVibrations;
 }
 
@@ -247,12 +253,20 @@ void DesktopHost::TrackerData(const Args& args) {
         args.size());
     return;
   }
-  nlohmann::ordered_json line;
-  line["time"] = m_clock;
-  line["action"] = args[0];
-  line["param1"] = args[1];
-  line["param2"] = args[2];
-  m_tracker.Append(DumpLine(line));
+  // Texts from scripts may hold broken UTF-8; such bytes are written as U+FFFD, never thrown on.
+  m_line.clear();
+  JsonLineWriter line(m_line);
+  line.BeginObject();
+  line.Key("time");
+  line.Double(m_clock);
+  line.Key("action");
+  line.String(args[0]);
+  line.Key("param1");
+  line.String(args[1]);
+  line.Key("param2");
+  line.String(args[2]);
+  line.EndObject();
+  m_tracker.Append(m_line);
 }
 
 }  // namespace engine

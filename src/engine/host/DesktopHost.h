@@ -63,9 +63,12 @@ class DesktopHost : public HostActivity {
   Config& config() { return m_config; }
   const Config& config() const { return m_config; }
 
-  // Every call received (all three forms), in order, known or not.
+  // Every call received (all three forms), in order, known or not, while calls are recorded.
   const std::vector<HostCall>& Calls() const { return m_calls; }
   void ClearCalls() { m_calls.clear(); }
+  // Whether calls are kept for Calls() (on unless switched off). The game's own host switches
+  // it off: a run makes calls without end (vibrations, trackers), and only tests read them.
+  void SetRecordCalls(bool record) { m_recordCalls = record; }
 
   bool IsRewardedLoaded() const { return m_rewarded.state == State::Loaded; }
   bool IsInterstitialReady() const { return m_interstitial.state == State::Loaded; }
@@ -132,9 +135,13 @@ class DesktopHost : public HostActivity {
   bool m_bannerShown = false;
   double m_clock = 0.0;
   int m_pendingVibrations = 0;
+  void Record(const std::string& method, const Args& args);
+
   std::vector<HostCall> m_calls;
+  bool m_recordCalls = true;
   JsonLinesFile m_tracker;
   JsonLinesFile m_vibrate;
+  std::string m_line;  // the JSON line being written, reused
 };
 
 }  // namespace engine

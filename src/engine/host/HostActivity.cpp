@@ -4,6 +4,27 @@
 
 namespace engine {
 
+namespace {
+
+// Room for a few frames' answers (an ad's loaded, shown and closed), each with its names.
+constexpr size_t kAnswerRoom = 8;
+constexpr size_t kNameRoom = 32;
+
+}  // namespace
+
+void HostActivity::MakeRoom(std::vector<QueuedAnswer>& answers) {
+  answers.resize(kAnswerRoom);
+  for (QueuedAnswer& answer : answers) {
+    answer.receiver.reserve(kNameRoom);
+    answer.method.reserve(kNameRoom);
+  }
+}
+
+HostActivity::HostActivity() {
+  MakeRoom(m_queue);
+  MakeRoom(m_delivering);
+}
+
 bool HostActivity::CallBool(const std::string& method, const Args& args) {
   (void)args;
   Log::EngineWarning("host: no method \"{}\" with a bool result; ignored", method);
@@ -32,15 +53,25 @@ bool HostActivity::HasReceiver(const std::string& name) const {
   return m_receivers.count(name) != 0;
 }
 
-void HostActivity::Answer(const std::string& receiver, const std::string& method,
-                          std::optional<std::string> arg) {
+void HostActivity::Answer(std::string_view receiver, std::string_view method,
+                          std::optional<std::string_view> arg) {
   std::lock_guard<std::mutex> lock(m_queueMutex);
-  m_queue.push_back(QueuedAnswer{receiver, method, std::move(arg)});
+  if (m_queued == m_queue.size()) m_queue.emplace_back();
+  QueuedAnswer& answer = m_queue[m_queued++];
+  answer.receiver.assign(receiver);
+  answer.method.assign(method);
+  if (!arg) {
+    answer.arg.reset();
+  } else if (answer.arg) {
+    answer.arg->assign(*arg);
+  } else {
+    answer.arg.emplace(*arg);
+  }
 }
 
 size_t HostActivity::QueuedAnswerCount() const {
   std::lock_guard<std::mutex> lock(m_queueMutex);
-  return m_queue.size();
+  return m_queued;
 }
 
 void HostActivity::Update(float unscaledDt) {
@@ -53,9 +84,11 @@ void HostActivity::Update(float unscaledDt) {
   {
     std::lock_guard<std::mutex> lock(m_queueMutex);
     m_delivering.swap(m_queue);
+    m_deliveringCount = m_queued;
+    m_queued = 0;
   }
-  for (const QueuedAnswer& answer : m_delivering) Deliver(answer);
-  m_delivering.clear();
+  for (size_t i = 0; i < m_deliveringCount; ++i) Deliver(m_delivering[i]);
+  m_deliveringCount = 0;
   m_updating = false;
 }
 

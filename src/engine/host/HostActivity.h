@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -20,7 +21,7 @@ class HostActivity {
   using Receiver =
       std::function<void(const std::string& method, const std::optional<std::string>& arg)>;
 
-  HostActivity() = default;
+  HostActivity();
   virtual ~HostActivity() = default;
   HostActivity(const HostActivity&) = delete;
   HostActivity& operator=(const HostActivity&) = delete;
@@ -44,9 +45,10 @@ class HostActivity {
   size_t QueuedAnswerCount() const;
 
  protected:
-  // Queues an answer for a later Update. Safe to call from any thread.
-  void Answer(const std::string& receiver, const std::string& method,
-              std::optional<std::string> arg = std::nullopt);
+  // Queues an answer for a later Update. Safe to call from any thread. The texts are copied
+  // into queue entries that keep their room, so a steady flow of answers allocates nothing.
+  void Answer(std::string_view receiver, std::string_view method,
+              std::optional<std::string_view> arg = std::nullopt);
   // The host's per-frame work, before the answers are delivered.
   virtual void OnUpdate(float unscaledDt) { (void)unscaledDt; }
 
@@ -57,12 +59,17 @@ class HostActivity {
     std::optional<std::string> arg;
   };
 
+  static void MakeRoom(std::vector<QueuedAnswer>& answers);
   void Deliver(const QueuedAnswer& answer);
 
   std::unordered_map<std::string, Receiver> m_receivers;
   mutable std::mutex m_queueMutex;
+  // The first m_queued entries of m_queue wait; the rest (and every entry of m_delivering past
+  // delivery) are kept with their room for later answers. The two are swapped for delivery.
   std::vector<QueuedAnswer> m_queue;
-  std::vector<QueuedAnswer> m_delivering;  // swapped with m_queue; both keep their capacity
+  size_t m_queued = 0;
+  std::vector<QueuedAnswer> m_delivering;
+  size_t m_deliveringCount = 0;
   bool m_updating = false;
 };
 

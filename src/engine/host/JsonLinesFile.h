@@ -2,12 +2,14 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
 
 // An append-only file of JSON lines (one JSON text per line). Each append opens, writes and
-// flushes, so the lines are on disk when it returns and a crash loses nothing already appended.
+// closes, so the lines are in the file when it returns and a crash loses nothing already
+// appended. A missing folder is created.
 class JsonLinesFile {
  public:
   explicit JsonLinesFile(std::filesystem::path path);
@@ -16,11 +18,13 @@ class JsonLinesFile {
   // written; the failure is logged with the file's path, once per run of failures.
   bool Append(const std::vector<std::string>& lines);
   bool Append(const std::string& line);
+  // Appends text made of whole lines, each already ending in a newline.
+  bool AppendLines(std::string_view lines);
 
   const std::filesystem::path& path() const { return m_path; }
 
  private:
-  bool WriteBuffer();
+  bool Write(std::string_view text);
 
   std::filesystem::path m_path;
   std::string m_buffer;  // reused between appends

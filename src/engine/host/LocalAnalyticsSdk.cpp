@@ -2,9 +2,8 @@
 
 #include <chrono>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Log.h"
+#include "engine/host/JsonLineWriter.h"
 
 namespace engine {
 
@@ -15,28 +14,15 @@ int64_t WallClockMs() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-nlohmann::ordered_json ToJson(const AnalyticsValue& value) {
-  struct Converter {
-    nlohmann::ordered_json operator()(std::monostate) const { return nullptr; }
-    nlohmann::ordered_json operator()(int32_t v) const { return v; }
-    nlohmann::ordered_json operator()(int64_t v) const { return v; }
-    nlohmann::ordered_json operator()(bool v) const { return v; }
-    nlohmann::ordered_json operator()(double v) const { return v; }  // NaN, inf: null
-    nlohmann::ordered_json operator()(const std::string& v) const { return v; }
-  };
-  return std::visit(Converter{}, value.value());
-}
-
-nlohmann::ordered_json ToJson(const AnalyticsProperties& properties) {
-  nlohmann::ordered_json object = nlohmann::ordered_json::object();
-  for (const auto& [key, value] : properties) object[key] = ToJson(value);
-  return object;
-}
+// Room for the lines of a few frames' events before the first flush.
+constexpr size_t kPendingRoom = 8 * 1024;
 
 }  // namespace
 
 LocalAnalyticsSdk::LocalAnalyticsSdk(const std::filesystem::path& dataDir)
-    : m_clock(WallClockMs), m_file(dataDir / "analytics.jsonl") {}
+    : m_clock(WallClockMs), m_file(dataDir / "analytics.jsonl") {
+  m_pending.reserve(kPendingRoom);
+}
 
 void LocalAnalyticsSdk::SetClock(Clock clock) {
   m_clock = clock ? std::move(clock) : Clock(WallClockMs);
@@ -63,19 +49,15 @@ void LocalAnalyticsSdk::Track(const std::string& eventName, const AnalyticsPrope
     Log::EngineError("analytics: Track without an event name ignored");
     return;
   }
-  AnalyticsProperties merged = properties;
-  for (const auto& [key, value] : m_superProperties) {
-    if (!merged.Contains(key)) merged.Set(key, value);
-  }
-  Enqueue("track", &eventName, merged);
+  Enqueue("track", &eventName, properties, &m_superProperties);
 }
 
 void LocalAnalyticsSdk::ProfileSet(const AnalyticsProperties& properties) {
-  Enqueue("profile_set", nullptr, properties);
+  Enqueue("profile_set", nullptr, properties, nullptr);
 }
 
 void LocalAnalyticsSdk::ProfileSetOnce(const AnalyticsProperties& properties) {
-  Enqueue("profile_set_once", nullptr, properties);
+  Enqueue("profile_set_once", nullptr, properties, nullptr);
 }
 
 std::optional<AnalyticsProperties> LocalAnalyticsSdk::GetSuperProperties() const {
@@ -87,22 +69,49 @@ void LocalAnalyticsSdk::RegisterSuperProperties(const AnalyticsProperties& prope
   m_superProperties.Merge(properties);
 }
 
+// Written straight into the pending text, which keeps its room between flushes.
 void LocalAnalyticsSdk::Enqueue(const char* type, const std::string* eventName,
-                                const AnalyticsProperties& properties) {
-  nlohmann::ordered_json line;
-  line["time"] = m_clock();
-  line["distinct_id"] = m_distinctId;
-  if (m_loginId) line["login_id"] = *m_loginId;
-  line["type"] = type;
-  if (eventName != nullptr) line["event"] = *eventName;
-  line["properties"] = ToJson(properties);
-  // Broken UTF-8 in a text becomes U+FFFD rather than an exception.
-  m_pending.push_back(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+                                const AnalyticsProperties& properties,
+                                const AnalyticsProperties* superProperties) {
+  JsonLineWriter line(m_pending);
+  line.BeginObject();
+  line.Key("time");
+  line.Int(m_clock());
+  line.Key("distinct_id");
+  line.String(m_distinctId);
+  if (m_loginId) {
+    line.Key("login_id");
+    line.String(*m_loginId);
+  }
+  line.Key("type");
+  line.String(type);
+  if (eventName != nullptr) {
+    line.Key("event");
+    line.String(*eventName);
+  }
+  line.Key("properties");
+  line.BeginObject();
+  line.Properties(properties);
+  // The super properties follow the event's own, which win on a clash.
+  if (superProperties != nullptr) {
+    for (const auto& [key, value] : *superProperties) {
+      if (properties.Contains(key)) continue;
+      line.Key(key);
+      line.Value(value);
+    }
+  }
+  line.EndObject();
+  line.EndObject();
+  m_pending += '\n';
+  ++m_pendingCount;
 }
 
 void LocalAnalyticsSdk::Flush() {
-  if (m_pending.empty()) return;
-  if (m_file.Append(m_pending)) m_pending.clear();
+  if (m_pendingCount == 0) return;
+  if (m_file.AppendLines(m_pending)) {
+    m_pending.clear();
+    m_pendingCount = 0;
+  }
 }
 
 }  // namespace engine

@@ -5,7 +5,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "engine/host/AnalyticsSdk.h"
 #include "engine/host/JsonLinesFile.h"
@@ -32,6 +31,7 @@ class LocalAnalyticsSdk : public AnalyticsSdk {
   void ProfileSet(const AnalyticsProperties& properties) override;
   void ProfileSetOnce(const AnalyticsProperties& properties) override;
   std::optional<AnalyticsProperties> GetSuperProperties() const override;
+  bool HasSuperProperties() const override { return !m_superProperties.empty(); }
   void RegisterSuperProperties(const AnalyticsProperties& properties) override;
   void Flush() override;
 
@@ -40,18 +40,21 @@ class LocalAnalyticsSdk : public AnalyticsSdk {
 
   const std::string& DistinctId() const { return m_distinctId; }
   const std::optional<std::string>& LoginId() const { return m_loginId; }
-  size_t PendingCount() const { return m_pending.size(); }
+  size_t PendingCount() const { return m_pendingCount; }
   const std::filesystem::path& FilePath() const { return m_file.path(); }
 
  private:
+  // One line of `properties`, then those of `superProperties` (when given) that it lacks.
   void Enqueue(const char* type, const std::string* eventName,
-               const AnalyticsProperties& properties);
+               const AnalyticsProperties& properties, const AnalyticsProperties* superProperties);
 
   Clock m_clock;
   std::string m_distinctId;
   std::optional<std::string> m_loginId;
   AnalyticsProperties m_superProperties;
-  std::vector<std::string> m_pending;
+  // The pending lines, each ending in a newline.
+  std::string m_pending;
+  size_t m_pendingCount = 0;
   JsonLinesFile m_file;
 };
 

@@ -7,10 +7,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/framework/EventPool.h"
+#include "engine/framework/ReferencePool.h"
 #include "engine/host/HostActivity.h"
 #include "engine/ui/UIManager.h"
 #include "game/ads/AdInterstitialAvailableEvent.h"
 #include "game/ads/AdInterstitialCloseEvent.h"
+#include "game/ads/AdRewardedVideoAvailableEvent.h"
 #include "game/ads/InterstitialAdMgr.h"
 #include "game/backend/ZebSDKMgr.h"
 #include "game/playerdata/NormalDataMgr.h"
@@ -71,6 +73,9 @@ void ReportFinishAward(const std::string& adId) {
   }
 }
 
+const std::string kIsInterstitialReady = "isInterstitialReady";
+const engine::HostActivity::Args kNoHostArgs;
+
 void FireInterstitialAvailable(AdMgr* sender, bool isAvailable) {
   GameEntry::Event().Fire(sender, AdInterstitialAvailableEvent::create(isAvailable));
 }
@@ -79,6 +84,11 @@ void FireInterstitialAvailable(AdMgr* sender, bool isAvailable) {
 
 AdMgr::AdMgr(bool isSkipAd) : IsSkipAd(isSkipAd) {
   instance = this;
+  // The ad events' pools are filled now, so the first ad of a run takes its events from them.
+  constexpr size_t kPooledEvents = 4;
+  engine::ReferencePool::Reserve<AdInterstitialAvailableEvent>(kPooledEvents);
+  engine::ReferencePool::Reserve<AdInterstitialCloseEvent>(kPooledEvents);
+  engine::ReferencePool::Reserve<AdRewardedVideoAvailableEvent>(kPooledEvents);
   if (GameEntry::Services().host != nullptr) {
     GameEntry::Host().RegisterReceiver(
         kReceiverName, [this](const std::string& method, const std::optional<std::string>& arg) {
@@ -119,12 +129,14 @@ bool AdMgr::SkipsAds() const {
   return IsSkipAd || PlayerOwnsNoAds();
 }
 
-void AdMgr::SendToHost(const char* method) {
+void AdMgr::SendToHost(const std::string& method) {
   if (GameEntry::Services().host == nullptr) {
     engine::Log::Error("AdMgr: no host activity; {} not sent", method);
     return;
   }
-  GameEntry::Host().Call(method, {kReceiverName});
+  // Every call names the same receiver: one argument list, made once (as the names are).
+  static const engine::HostActivity::Args kArgs{kReceiverName};
+  GameEntry::Host().Call(method, kArgs);
 }
 
 void AdMgr::RestartInterstitialPacing() {
@@ -135,7 +147,7 @@ void AdMgr::RestartInterstitialPacing() {
 
 void AdMgr::LoadReward() {
   if (IsSkipAd) return;
-  SendToHost("loadReward");
+  SendToHost(HostMethod::loadReward);
 }
 
 void AdMgr::PlayAdReward(eAdName adName, RewardCallback callback) {
@@ -156,7 +168,7 @@ void AdMgr::PlayAdReward(const std::string& adName, RewardCallback callback) {
   isDone_AdReward = false;
   bErrorClose = false;
   m_awaitingVerdict = true;
-  SendToHost("showReward");
+  SendToHost(HostMethod::showReward);
   RestartInterstitialPacing();
   ReportReadyPlay(adName, kAdTypeRewarded, false, std::string());
 }
@@ -243,17 +255,15 @@ void AdMgr::FailReward() {
 // ---- Interstitials ----
 
 bool AdMgr::IsInterstitialReady() const {
-  // Asked from the pacing's per-frame update: the name and arguments are built once.
-  static const std::string kMethod = "isInterstitialReady";
-  static const engine::HostActivity::Args kNoArgs;
+  // Asked from the pacing's per-frame update: the name and arguments are built at start-up.
   if (GameEntry::Services().host == nullptr) return false;
-  return GameEntry::Host().CallBool(kMethod, kNoArgs);
+  return GameEntry::Host().CallBool(kIsInterstitialReady, kNoHostArgs);
 }
 
 void AdMgr::EnsureInterstitialLoadRequested() {
   if (loadInterstitialAd_InProgress) return;
   loadInterstitialAd_InProgress = true;
-  SendToHost("loadInterstitial");
+  SendToHost(HostMethod::loadInterstitial);
 }
 
 void AdMgr::LoadInterstitialAd(const std::string& adName, bool isAutoPlay_WhenLoaded,
@@ -288,7 +298,7 @@ void AdMgr::PlayInterstitialAd(const std::string& adName, AdCallback callback,
   m_onInterstitialShowFailed = std::move(onShowFailed);
   EnsureInterstitialLoadRequested();
   m_interstitialShowing = true;
-  SendToHost("showInterstitial");
+  SendToHost(HostMethod::showInterstitial);
 }
 
 void AdMgr::onInterstitialLoaded(const std::string& error) {
@@ -344,16 +354,16 @@ void AdMgr::ShowBanner(const std::string& adName, BannerSize size, AdBannerPosit
   (void)height;
   if (SkipsAds()) return;
   adName_Banner = adName;
-  SendToHost("showBanner");
+  SendToHost(HostMethod::showBanner);
 }
 
 // Both forms take the banner away; neither shows it again.
 void AdMgr::displayBanner() {
-  SendToHost("closeBanner");
+  SendToHost(HostMethod::closeBanner);
 }
 
 void AdMgr::hideBanner() {
-  SendToHost("closeBanner");
+  SendToHost(HostMethod::closeBanner);
 }
 
 void AdMgr::onBannerLoaded() {

@@ -133,7 +133,16 @@ class AdMgr : public engine::Trackable {
   bool IsRewardAwaitingVerdict() const { return m_awaitingVerdict; }
 
  private:
-  void SendToHost(const char* method);
+  // The host's ad methods, made once.
+  struct HostMethod {
+    static inline const std::string loadReward = "loadReward";
+    static inline const std::string showReward = "showReward";
+    static inline const std::string loadInterstitial = "loadInterstitial";
+    static inline const std::string showInterstitial = "showInterstitial";
+    static inline const std::string showBanner = "showBanner";
+    static inline const std::string closeBanner = "closeBanner";
+  };
+  void SendToHost(const std::string& method);
   void EnsureInterstitialLoadRequested();
   void StartRewardVerdict();
   engine::Routine RewardVerdict();

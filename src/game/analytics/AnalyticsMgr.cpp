@@ -19,7 +19,7 @@ void AddIf(AnalyticsProperties& properties, const char* key, const OptInt& value
 }
 
 void AddIf(AnalyticsProperties& properties, const char* key, const OptText& value) {
-  if (value) properties.Set(key, AnalyticsValue(*value));
+  if (value) properties.SetText(key, *value);
 }
 
 std::string NumberText(const OptInt& value) {
@@ -49,6 +49,8 @@ std::string BackendBossId() {
   return backend ? backend->BossId : std::string();
 }
 
+const std::string kNoText;
+
 // Tracker names of ad reports: rewarded videos (type 2) and interstitials (type 3) only.
 const char* AdTrackerPrefix(int adType) {
   if (adType == 2) return "AdReward_";
@@ -65,6 +67,19 @@ std::optional<int> AnalyticsMgr::CurrentGold() {
 
 AnalyticsMgr::AnalyticsMgr() {
   instance = this;
+  // Room for the largest event of the catalogue, its keys and the usual texts (ad placements,
+  // page ids, error texts), so that even the first event of a kind allocates nothing.
+  constexpr size_t kEntries = 12;
+  constexpr size_t kKeyRoom = 32;
+  constexpr size_t kTextRoom = 64;
+  m_event.Reserve(kEntries, kKeyRoom, kTextRoom);
+  m_super.Reserve(kEntries, kKeyRoom, kTextRoom);
+  m_trackerText.reserve(kTextRoom);
+}
+
+engine::AnalyticsProperties& AnalyticsMgr::NewEvent() {
+  m_event.Clear();
+  return m_event;
 }
 
 AnalyticsMgr::~AnalyticsMgr() {
@@ -132,10 +147,12 @@ void AnalyticsMgr::RegistSuperProperties(OptInt MaxLevel, OptInt UserLevel, OptI
                                          OptInt ExtendNum1, OptInt ExtendNum2, OptInt ExtendNum3,
                                          OptText ExtendStr1, OptText ExtendStr2,
                                          OptText ExtendStr3) {
-  AnalyticsProperties properties = Sdk().GetSuperProperties().value_or(AnalyticsProperties{});
-  if (properties.empty()) {
-    properties.Set("AppId", AnalyticsValue(ZebSDKMgr::AppId));
-    properties.Set("BossId", AnalyticsValue(BackendBossId()));
+  // Only what changes goes in: the SDK adds it to (or replaces it within) what it holds.
+  AnalyticsProperties& properties = m_super;
+  properties.Clear();
+  if (!Sdk().HasSuperProperties()) {
+    properties.SetText("AppId", ZebSDKMgr::AppId);
+    properties.SetText("BossId", BackendBossId());
   }
   AddIf(properties, "MaxLevel", MaxLevel);
   AddIf(properties, "UserLevel", UserLevel);
@@ -156,7 +173,7 @@ void AnalyticsMgr::CheckSuperProperties() {
 void AnalyticsMgr::AppStart(bool IsFirstStart, bool IsFromBackground, OptText ArgStr1,
                             OptText ArgStr2) {
   CheckSuperProperties();
-  AnalyticsProperties p;
+  AnalyticsProperties& p = NewEvent();
   p.Set("IsFirstStart", AnalyticsValue(IsFirstStart));
   p.Set("IsFromBackground", AnalyticsValue(IsFromBackground));
   AddIf(p, "ArgStr1", ArgStr1);
@@ -167,7 +184,7 @@ void AnalyticsMgr::AppStart(bool IsFirstStart, bool IsFromBackground, OptText Ar
 
 void AnalyticsMgr::AppEnd(int64_t StaySecond, OptText EndType, OptText ArgStr1, OptText ArgStr2) {
   CheckSuperProperties();
-  AnalyticsProperties p;
+  AnalyticsProperties& p = NewEvent();
   p.Set("StaySecond", AnalyticsValue(StaySecond));
   // Always sent: an absent end type is a key without a value.
   p.Set("EndType", EndType ? AnalyticsValue(*EndType) : AnalyticsValue());
@@ -180,8 +197,8 @@ void AnalyticsMgr::PageVisit(const std::string& PageId, OptInt ArgNum1, OptInt A
                              OptInt ArgNum3, OptText ArgStr1, OptText ArgStr2, OptText ArgStr3) {
   engine::Log::Info("sensor PageVisit {}", PageId);
   CheckSuperProperties();
-  AnalyticsProperties p;
-  p.Set("PageId", AnalyticsValue(PageId));
+  AnalyticsProperties& p = NewEvent();
+  p.SetText("PageId", PageId);
   AddIf(p, "ArgNum1", ArgNum1);
   AddIf(p, "ArgNum2", ArgNum2);
   AddIf(p, "ArgNum3", ArgNum3);
@@ -189,15 +206,15 @@ void AnalyticsMgr::PageVisit(const std::string& PageId, OptInt ArgNum1, OptInt A
   AddIf(p, "ArgStr2", ArgStr2);
   AddIf(p, "ArgStr3", ArgStr3);
   Track("PageVisit", p);
-  Native::TrackerData("module_check", PageId, "");
+  Native::TrackerData("module_check", PageId, kNoText);
 }
 
 void AnalyticsMgr::ButtonClick(const std::string& ButtonId, OptText PageId, OptInt ArgNum1,
                                OptInt ArgNum2, OptInt ArgNum3, OptText ArgStr1, OptText ArgStr2,
                                OptText ArgStr3) {
   CheckSuperProperties();
-  AnalyticsProperties p;
-  p.Set("ButtonId", AnalyticsValue(ButtonId));
+  AnalyticsProperties& p = NewEvent();
+  p.SetText("ButtonId", ButtonId);
   AddIf(p, "PageId", PageId);
   AddIf(p, "ArgNum1", ArgNum1);
   AddIf(p, "ArgNum2", ArgNum2);
@@ -206,49 +223,48 @@ void AnalyticsMgr::ButtonClick(const std::string& ButtonId, OptText PageId, OptI
   AddIf(p, "ArgStr2", ArgStr2);
   AddIf(p, "ArgStr3", ArgStr3);
   Track("ButtonClick", p);
-  Native::TrackerData("module_check", PageId.value_or(""), ButtonId);
+  Native::TrackerData("module_check", PageId ? *PageId : kNoText, ButtonId);
 }
 
 void AnalyticsMgr::AdClick(const std::string& AdId, int AdType, const std::string& AdBoss,
                            bool IsLoadFailed, OptText FailedDesc, OptInt ArgNum, OptText ArgStr) {
   CheckSuperProperties();
-  AnalyticsProperties p;
-  p.Set("AdId", AnalyticsValue(AdId));
+  AnalyticsProperties& p = NewEvent();
+  p.SetText("AdId", AdId);
   p.Set("AdType", AnalyticsValue(static_cast<int32_t>(AdType)));
-  p.Set("AdBoss", AnalyticsValue(AdBoss));
+  p.SetText("AdBoss", AdBoss);
   p.Set("IsLoadFailed", AnalyticsValue(IsLoadFailed));
   AddIf(p, "FailedDesc", FailedDesc);
   AddIf(p, "ArgNum", ArgNum);
   AddIf(p, "ArgStr", ArgStr);
   Track("AdClick", p);
   if (const char* prefix = AdTrackerPrefix(AdType)) {
-    Native::TrackerData("module_check", std::string(prefix) + "Play_" + AdId,
-                        FailedDesc.value_or(""));
+    m_trackerText.assign(prefix).append("Play_").append(AdId);
+    Native::TrackerData("module_check", m_trackerText, FailedDesc ? *FailedDesc : kNoText);
   }
 }
 
 void AnalyticsMgr::AdResult(const std::string& AdId, int AdType, const std::string& AdBoss,
                             bool IsFinish, OptText FailedDesc, OptInt ArgNum, OptText ArgStr) {
   CheckSuperProperties();
-  AnalyticsProperties p;
-  p.Set("AdId", AnalyticsValue(AdId));
+  AnalyticsProperties& p = NewEvent();
+  p.SetText("AdId", AdId);
   p.Set("AdType", AnalyticsValue(static_cast<int32_t>(AdType)));
-  p.Set("AdBoss", AnalyticsValue(AdBoss));
+  p.SetText("AdBoss", AdBoss);
   p.Set("IsFinish", AnalyticsValue(IsFinish));
   AddIf(p, "FailedDesc", FailedDesc);
   AddIf(p, "ArgNum", ArgNum);
   AddIf(p, "ArgStr", ArgStr);
   Track("AdResult", p);
   if (const char* prefix = AdTrackerPrefix(AdType)) {
-    Native::TrackerData("module_check",
-                        std::string(prefix) + (IsFinish ? "Finish_" : "fail_") + AdId,
-                        FailedDesc.value_or(""));
+    m_trackerText.assign(prefix).append(IsFinish ? "Finish_" : "fail_").append(AdId);
+    Native::TrackerData("module_check", m_trackerText, FailedDesc ? *FailedDesc : kNoText);
   }
 }
 
 void AnalyticsMgr::GameLevelStart(int GameLevel, OptText ArgStr, OptInt ArgNum1, OptInt ArgNum2) {
   CheckSuperProperties();
-  AnalyticsProperties p;
+  AnalyticsProperties& p = NewEvent();
   p.Set("GameLevel", AnalyticsValue(static_cast<int32_t>(GameLevel)));
   AddIf(p, "ArgStr", ArgStr);
   AddIf(p, "ArgNum1", ArgNum1);
@@ -259,7 +275,7 @@ void AnalyticsMgr::GameLevelStart(int GameLevel, OptText ArgStr, OptInt ArgNum1,
 void AnalyticsMgr::GameLevelResult(int GameLevel, int GameResult, int PlaySecond, OptText ArgStr,
                                    OptInt ArgNum1, OptInt ArgNum2) {
   CheckSuperProperties();
-  AnalyticsProperties p;
+  AnalyticsProperties& p = NewEvent();
   p.Set("GameLevel", AnalyticsValue(static_cast<int32_t>(GameLevel)));
   p.Set("GameResult", AnalyticsValue(static_cast<int32_t>(GameResult)));
   p.Set("PlaySecond", AnalyticsValue(static_cast<int32_t>(PlaySecond)));
@@ -272,8 +288,8 @@ void AnalyticsMgr::GameLevelResult(int GameLevel, int GameResult, int PlaySecond
 void AnalyticsMgr::SimpleEvent(const std::string& EventName, OptInt ArgNum1, OptInt ArgNum2,
                                OptInt ArgNum3, OptText ArgStr1, OptText ArgStr2, OptText ArgStr3) {
   CheckSuperProperties();
-  AnalyticsProperties p;
-  p.Set("EventName", AnalyticsValue(EventName));
+  AnalyticsProperties& p = NewEvent();
+  p.SetText("EventName", EventName);
   AddIf(p, "ArgNum1", ArgNum1);
   AddIf(p, "ArgNum2", ArgNum2);
   AddIf(p, "ArgNum3", ArgNum3);
@@ -293,9 +309,9 @@ void AnalyticsMgr::SimpleEvent(const std::string& EventName, OptInt ArgNum1, Opt
 void AnalyticsMgr::ItemGet(const std::string& ItemId, const std::string& ItemType, OptInt GetNumber,
                            OptText GetSource, OptText Mark) {
   CheckSuperProperties();
-  AnalyticsProperties p;
-  p.Set("ItemId", AnalyticsValue(ItemId));
-  p.Set("ItemType", AnalyticsValue(ItemType));
+  AnalyticsProperties& p = NewEvent();
+  p.SetText("ItemId", ItemId);
+  p.SetText("ItemType", ItemType);
   AddIf(p, "GetNumber", GetNumber);
   AddIf(p, "GetSource", GetSource);
   AddIf(p, "Mark", Mark);
@@ -305,9 +321,9 @@ void AnalyticsMgr::ItemGet(const std::string& ItemId, const std::string& ItemTyp
 void AnalyticsMgr::ItemConsume(const std::string& ItemId, const std::string& ItemType,
                                OptInt ConsumeNumber, OptText ConsumeSource, OptText Mark) {
   CheckSuperProperties();
-  AnalyticsProperties p;
-  p.Set("ItemId", AnalyticsValue(ItemId));
-  p.Set("ItemType", AnalyticsValue(ItemType));
+  AnalyticsProperties& p = NewEvent();
+  p.SetText("ItemId", ItemId);
+  p.SetText("ItemType", ItemType);
   AddIf(p, "ConsumeNumber", ConsumeNumber);
   AddIf(p, "ConsumeSource", ConsumeSource);
   AddIf(p, "Mark", Mark);
@@ -316,18 +332,18 @@ void AnalyticsMgr::ItemConsume(const std::string& ItemId, const std::string& Ite
 
 void AnalyticsMgr::GoldGet(int GetNumber, const std::string& GetSource, OptText Mark) {
   CheckSuperProperties();
-  AnalyticsProperties p;
+  AnalyticsProperties& p = NewEvent();
   p.Set("GetNumber", AnalyticsValue(static_cast<int32_t>(GetNumber)));
-  p.Set("GetSource", AnalyticsValue(GetSource));
+  p.SetText("GetSource", GetSource);
   AddIf(p, "Mark", Mark);
   Track("GoldGet", p);
 }
 
 void AnalyticsMgr::GoldConsume(int ConsumeNumber, const std::string& ConsumeSource, OptText Mark) {
   CheckSuperProperties();
-  AnalyticsProperties p;
+  AnalyticsProperties& p = NewEvent();
   p.Set("ConsumeNumber", AnalyticsValue(static_cast<int32_t>(ConsumeNumber)));
-  p.Set("ConsumeSource", AnalyticsValue(ConsumeSource));
+  p.SetText("ConsumeSource", ConsumeSource);
   AddIf(p, "Mark", Mark);
   Track("GoldConsume", p);
 }
@@ -335,9 +351,9 @@ void AnalyticsMgr::GoldConsume(int ConsumeNumber, const std::string& ConsumeSour
 void AnalyticsMgr::PurchaseStart(const std::string& OrderId, const std::string& ProductId,
                                  double Price, OptInt ArgNum, OptText ArgStr) {
   CheckSuperProperties();
-  AnalyticsProperties p;
-  p.Set("OrderId", AnalyticsValue(OrderId));
-  p.Set("ProductId", AnalyticsValue(ProductId));
+  AnalyticsProperties& p = NewEvent();
+  p.SetText("OrderId", OrderId);
+  p.SetText("ProductId", ProductId);
   p.Set("Price", AnalyticsValue(Price));
   AddIf(p, "ArgNum", ArgNum);
   AddIf(p, "ArgStr", ArgStr);
@@ -348,9 +364,9 @@ void AnalyticsMgr::PurchaseResult(const std::string& OrderId, const std::string&
                                   double Price, bool IsSuccess, OptText FailedDesc, OptInt ArgNum,
                                   OptText ArgStr) {
   CheckSuperProperties();
-  AnalyticsProperties p;
-  p.Set("OrderId", AnalyticsValue(OrderId));
-  p.Set("ProductId", AnalyticsValue(ProductId));
+  AnalyticsProperties& p = NewEvent();
+  p.SetText("OrderId", OrderId);
+  p.SetText("ProductId", ProductId);
   p.Set("Price", AnalyticsValue(Price));
   p.Set("IsSuccess", AnalyticsValue(IsSuccess));
   AddIf(p, "FailedDesc", FailedDesc);
@@ -361,7 +377,7 @@ void AnalyticsMgr::PurchaseResult(const std::string& OrderId, const std::string&
 
 void AnalyticsMgr::GuideUpdate(int GuideStep, OptInt ArgNum, OptText ArgStr) {
   CheckSuperProperties();
-  AnalyticsProperties p;
+  AnalyticsProperties& p = NewEvent();
   p.Set("GuideStep", AnalyticsValue(static_cast<int32_t>(GuideStep)));
   AddIf(p, "ArgNum", ArgNum);
   AddIf(p, "ArgStr", ArgStr);
@@ -370,7 +386,7 @@ void AnalyticsMgr::GuideUpdate(int GuideStep, OptInt ArgNum, OptText ArgStr) {
 
 void AnalyticsMgr::HotStart(int HotVersion_Current, int HotVersion_To, OptText ArgStr) {
   CheckSuperProperties();
-  AnalyticsProperties p;
+  AnalyticsProperties& p = NewEvent();
   p.Set("HotVersion_Current", AnalyticsValue(static_cast<int32_t>(HotVersion_Current)));
   p.Set("HotVersion_To", AnalyticsValue(static_cast<int32_t>(HotVersion_To)));
   AddIf(p, "ArgStr", ArgStr);
@@ -380,7 +396,7 @@ void AnalyticsMgr::HotStart(int HotVersion_Current, int HotVersion_To, OptText A
 void AnalyticsMgr::HotResult(int HotVersion_Current, int HotVersion_To, bool IsSuccess,
                              OptText ArgStr) {
   CheckSuperProperties();
-  AnalyticsProperties p;
+  AnalyticsProperties& p = NewEvent();
   p.Set("HotVersion_Current", AnalyticsValue(static_cast<int32_t>(HotVersion_Current)));
   p.Set("HotVersion_To", AnalyticsValue(static_cast<int32_t>(HotVersion_To)));
   p.Set("IsSuccess", AnalyticsValue(IsSuccess));
@@ -390,7 +406,7 @@ void AnalyticsMgr::HotResult(int HotVersion_Current, int HotVersion_To, bool IsS
 
 void AnalyticsMgr::DownAppStart(int AppVersion_Current, int AppVersion_To, OptText ArgStr) {
   CheckSuperProperties();
-  AnalyticsProperties p;
+  AnalyticsProperties& p = NewEvent();
   p.Set("AppVersion_Current", AnalyticsValue(static_cast<int32_t>(AppVersion_Current)));
   p.Set("AppVersion_To", AnalyticsValue(static_cast<int32_t>(AppVersion_To)));
   AddIf(p, "ArgStr", ArgStr);

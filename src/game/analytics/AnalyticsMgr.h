@@ -97,8 +97,14 @@ class AnalyticsMgr {
  private:
   static engine::AnalyticsSdk& Sdk();
   void MarkToUploadAfter(float seconds);
+  // The properties of the event being made: one map, cleared for each event, so that making an
+  // event reuses its room (the SDK turns it into a line before the next event).
+  engine::AnalyticsProperties& NewEvent();
 
   bool m_destroyed = false;
+  engine::AnalyticsProperties m_event;
+  engine::AnalyticsProperties m_super;  // the super properties being registered
+  std::string m_trackerText;            // the tracker name of an ad report
 };
 
 }  // namespace game

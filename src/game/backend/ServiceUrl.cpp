@@ -15,6 +15,14 @@ bool IsIpv6Char(char c) {
   return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
 }
 
+bool EqualsLower(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != lower[i]) return false;
+  }
+  return true;
+}
+
 std::string Lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -58,18 +66,24 @@ bool ParsePort(std::string_view text, int& port, std::string& error) {
   return true;
 }
 
-}  // namespace
+// The URL's parts as views into it: validating needs no copy, so a check allocates nothing
+// unless it fails (the error text).
+struct SplitUrl {
+  std::string_view scheme;
+  std::string_view host;
+  int port = 0;
+  std::string_view rest;
+};
 
-bool ServiceUrl::Parse(std::string_view url, Parts& parts, std::string& error) {
+bool Split(std::string_view url, SplitUrl& parts, std::string& error) {
   const size_t schemeEnd = url.find("://");
   if (schemeEnd == std::string_view::npos) {
     error = "the URL does not begin with http:// or https://";
     return false;
   }
-  parts.scheme = Lower(url.substr(0, schemeEnd));
-  if (parts.scheme != "http" && parts.scheme != "https") {
-    error = "the URL's scheme \"" + std::string(url.substr(0, schemeEnd)) +
-            "\" is neither http nor https";
+  parts.scheme = url.substr(0, schemeEnd);
+  if (!EqualsLower(parts.scheme, "http") && !EqualsLower(parts.scheme, "https")) {
+    error = "the URL's scheme \"" + std::string(parts.scheme) + "\" is neither http nor https";
     return false;
   }
   for (char c : url) {
@@ -81,9 +95,8 @@ bool ServiceUrl::Parse(std::string_view url, Parts& parts, std::string& error) {
   const std::string_view afterScheme = url.substr(schemeEnd + 3);
   const size_t authorityEnd = afterScheme.find_first_of("/?#");
   const std::string_view authority = afterScheme.substr(0, authorityEnd);
-  parts.rest = authorityEnd == std::string_view::npos
-                   ? std::string()
-                   : std::string(afterScheme.substr(authorityEnd));
+  parts.rest = authorityEnd == std::string_view::npos ? std::string_view()
+                                                      : afterScheme.substr(authorityEnd);
   if (authority.find('@') != std::string_view::npos) {
     error = "the URL carries user information before the host";
     return false;
@@ -98,20 +111,32 @@ bool ServiceUrl::Parse(std::string_view url, Parts& parts, std::string& error) {
   if (colon != std::string_view::npos && !ParsePort(authority.substr(colon + 1), parts.port, error))
     return false;
   if (!ParseHost(host, error)) return false;
-  parts.host = std::string(host);
+  parts.host = host;
+  return true;
+}
+
+}  // namespace
+
+bool ServiceUrl::Parse(std::string_view url, Parts& parts, std::string& error) {
+  SplitUrl split;
+  if (!Split(url, split, error)) return false;
+  parts.scheme = Lower(split.scheme);
+  parts.host = std::string(split.host);
+  parts.port = split.port;
+  parts.rest = std::string(split.rest);
   return true;
 }
 
 bool ServiceUrl::IsValid(std::string_view url, std::string& error) {
-  Parts parts;
-  return Parse(url, parts, error);
+  SplitUrl parts;
+  return Split(url, parts, error);
 }
 
 bool ServiceUrl::IsValidBase(std::string_view url, std::string& error) {
-  Parts parts;
-  if (!Parse(url, parts, error)) return false;
+  SplitUrl parts;
+  if (!Split(url, parts, error)) return false;
   if (parts.rest.empty() || parts.rest.front() != '/' || parts.rest.back() != '/' ||
-      parts.rest.find_first_of("?#") != std::string::npos) {
+      parts.rest.find_first_of("?#") != std::string_view::npos) {
     error = "a base URL needs a path that ends in \"/\" (such as \"/plimo/\") and no query";
     return false;
   }

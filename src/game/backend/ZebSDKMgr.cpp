@@ -104,6 +104,14 @@ ZebSDKMgr::ZebSDKMgr(const ClientConfig& config) {
   facebookShareURL = config.FacebookShareUrl();
   BossId = config.BossId();
   m_appVersionText = config.AppVersionText();
+  // Room for either base URL followed by a request name.
+  constexpr size_t kApiNameRoom = 128;
+  m_offFrameUrl.reserve(std::max(appServerUrl.size(), appServerUrl2.size()) + kApiNameRoom);
+  // The ad counters' profile updates: a key, the gold, and room for their names.
+  constexpr size_t kProfileEntries = 4;
+  constexpr size_t kProfileKeyRoom = 32;
+  m_profile.Reserve(kProfileEntries, kProfileKeyRoom, 0);
+  m_counterProfile.Reserve(kProfileEntries, kProfileKeyRoom, 0);
   appStartTime = 0;
   processHeart = {};
 
@@ -441,11 +449,20 @@ bool ZebSDKMgr::StartOffFrame(const char* apiName, const FieldMap& postData,
     post = &m_offFramePosts.emplace_back();
   if (post == nullptr) return false;
   if (!checked) {
+    // Checked in a buffer that keeps its room, so a post's first use allocates nothing.
+    m_offFrameUrl.assign(base);
+    m_offFrameUrl.append(apiName);
     std::string error;
-    if (!ServiceUrl::IsValid(std::string(base) + apiName, error)) return false;
+    if (!ServiceUrl::IsValid(m_offFrameUrl, error)) return false;
   }
   post->Prepare(appServerUrl, apiName, wholeUrl, postData,
                 {UID, BossId, UserId, appVersion, appSignKey}, true, reader, std::move(outcome));
+  // The posts never used yet make room for a request like this one now, so that one taken for
+  // the first time later (while earlier ones are under way) copies into room it has. A post
+  // used before keeps the room of its own kind of request, and is left alone: growing it here
+  // would allocate on whichever steady frame finds it idle.
+  for (OffFrameFormPost& unusedPost : m_offFramePosts)
+    if (&unusedPost != post && unusedPost.Url().empty()) unusedPost.KeepRoomFor(*post);
   return http->StartOffFrame(*post, std::max(0, timeOutSec));
 }
 
@@ -785,7 +802,9 @@ void ZebSDKMgr::IncrementCounter(const char* settingKey) {
   const int count = settings.GetInt(settingKey, 0) + 1;
   settings.SetInt(settingKey, count);
   settings.Save();
-  UserProfileSet({{settingKey, AnalyticsValue(static_cast<int32_t>(count))}});
+  m_counterProfile.Clear();
+  m_counterProfile.Set(settingKey, AnalyticsValue(static_cast<int32_t>(count)));
+  UserProfileSet(m_counterProfile);
 }
 
 void ZebSDKMgr::SimpleEventAdd(const std::string& EventName, OptInt ValInt1, OptInt ValInt2,
@@ -876,13 +895,20 @@ void ZebSDKMgr::LogButtonClick_ToPageVisitInfo(const std::string& buttonId,
                  text(std::move(ArgStr3), info->ArgStr3));
 }
 
-void ZebSDKMgr::UserProfileSet(engine::AnalyticsProperties properties, float delayUploadTime) {
-  if (!properties.Contains("Gold")) {
-    if (const std::optional<int> gold = AnalyticsMgr::CurrentGold()) {
-      properties.Set("Gold", AnalyticsValue(static_cast<int32_t>(*gold)));
-    }
+void ZebSDKMgr::UserProfileSet(const engine::AnalyticsProperties& properties,
+                               float delayUploadTime) {
+  AnalyticsMgr* analytics = Analytics();
+  if (analytics == nullptr) return;
+  const std::optional<int> gold =
+      properties.Contains("Gold") ? std::nullopt : AnalyticsMgr::CurrentGold();
+  if (!gold) {
+    analytics->ProfileSet(properties, delayUploadTime);
+    return;
   }
-  if (AnalyticsMgr* analytics = Analytics()) analytics->ProfileSet(properties, delayUploadTime);
+  // The gold joins a copy in the profile map this client keeps, which keeps its room.
+  m_profile = properties;
+  m_profile.Set("Gold", AnalyticsValue(static_cast<int32_t>(*gold)));
+  analytics->ProfileSet(m_profile, delayUploadTime);
 }
 
 void ZebSDKMgr::UserProfileSetOnce(const engine::AnalyticsProperties& properties) {

@@ -246,7 +246,7 @@ class ZebSDKMgr : public engine::Trackable {
                                       OptText ArgStr1 = {}, OptText ArgStr2 = {},
                                       OptText ArgStr3 = {});
   // Adds "Gold" (when absent and the player data exists) and sets the profile properties.
-  void UserProfileSet(engine::AnalyticsProperties properties, float delayUploadTime = 0.0f);
+  void UserProfileSet(const engine::AnalyticsProperties& properties, float delayUploadTime = 0.0f);
   void UserProfileSetOnce(const engine::AnalyticsProperties& properties);
   // (Re)starts the heartbeat: Heart(heartInterval) every heartInterval seconds of real time.
   void StartHeart();
@@ -289,6 +289,11 @@ class ZebSDKMgr : public engine::Trackable {
   static constexpr size_t kInitialOffFramePosts = 4;
   static constexpr size_t kMaxOffFramePosts = 16;
   std::deque<OffFrameFormPost> m_offFramePosts;
+  // The URL of a post's first request, checked before it goes.
+  std::string m_offFrameUrl;
+  // Profile maps refilled for each update, keeping their room.
+  engine::AnalyticsProperties m_profile;
+  engine::AnalyticsProperties m_counterProfile;
 };
 
 }  // namespace game

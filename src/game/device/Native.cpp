@@ -1,5 +1,6 @@
 #include "game/device/Native.h"
 
+#include <charconv>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -13,6 +14,9 @@
 
 namespace game {
 namespace {
+
+const std::string kVibrate = "Vibrate";
+const std::string kTrackerData = "trackerData";
 
 template <typename T, typename Parse>
 T ParseAnswer(const std::string& method, const std::string& answer, Parse parse) {
@@ -69,7 +73,12 @@ float Native::CallAndroidFunction<float>(const std::string& func_name, const Arg
 void Native::Vibrate(int milliseconds) {
   const PlayerDataMgr* playerData = PlayerDataMgr::Instance();
   if (playerData == nullptr || !playerData->NormalDataMgr().IsEnableShake()) return;
-  CallAndroidFunction("Vibrate", {std::to_string(milliseconds)});
+  // One argument list, refilled: vibrations come many times a minute.
+  static Args args(1);
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, milliseconds).ptr;
+  args[0].assign(digits, end);
+  CallAndroidFunction(kVibrate, args);
 }
 
 bool Native::PassGate(float intervalSecond) {
@@ -96,8 +105,18 @@ std::string Native::GetPlatform() {
 
 void Native::TrackerData(const std::string& action, const std::string& param1,
                          const std::string& param2) {
-  // Fire-and-forget: the host reports its own failures.
-  CallAndroidFunction("trackerData", {action, param1, param2});
+  // Fire-and-forget: the host reports its own failures. One argument list, refilled in place:
+  // most reports also go to the tracker.
+  static Args args = [] {
+    constexpr size_t kTextRoom = 64;  // tracker names and the usual error texts
+    Args made(3);
+    for (std::string& text : made) text.reserve(kTextRoom);
+    return made;
+  }();
+  args[0].assign(action);
+  args[1].assign(param1);
+  args[2].assign(param2);
+  CallAndroidFunction(kTrackerData, args);
 }
 
 }  // namespace game

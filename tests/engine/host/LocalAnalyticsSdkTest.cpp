@@ -5,12 +5,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "support/TempDir.h"
+#include "support/alloc/AllocationCounter.h"
 
 using engine::AnalyticsProperties;
 using engine::AnalyticsValue;
@@ -132,6 +136,70 @@ TEST_F(LocalAnalyticsSdkTest, SuperPropertiesJoinEventsAtTrackTime) {
   EXPECT_EQ(lines[2]["properties"]["UserGold"], 9);
 }
 
+// The file's bytes as the lines were made with the library: every record, its super
+// properties after its own, in order. Once the pending text has its room, a round of events
+// and its flush allocate nothing.
+TEST_F(LocalAnalyticsSdkTest, LinesAreTheLibrarysBytesAndARoundAllocatesNothing) {
+  sdk.Identify("uid-1");
+  sdk.Login("app_uid-1");
+  sdk.RegisterSuperProperties({{"AppId", "3305plimoQuinx"}, {"BossId", "84933"}, {"UserGold", 5}});
+  const AnalyticsProperties adClick{{"AdId", ""},
+                                    {"AdType", 3},
+                                    {"AdBoss", "IS"},
+                                    {"IsLoadFailed", true},
+                                    {"FailedDesc", "Simulated show failure \"quoted\"\n"}};
+  const AnalyticsProperties pageVisit{{"PageId", "ask_buy_noads"}, {"UserGold", 7}};
+  const AnalyticsProperties profile{{"AdInterShowCount", 2}, {"Price", 0.99}};
+  auto expectedRound = [&] {
+    auto line = [&](const char* type, const char* event, const AnalyticsProperties& own,
+                    bool withSupers) {
+      ordered_json json;
+      json["time"] = now;
+      json["distinct_id"] = "uid-1";
+      json["login_id"] = "app_uid-1";
+      json["type"] = type;
+      if (event != nullptr) json["event"] = event;
+      ordered_json props = ordered_json::object();
+      AnalyticsProperties merged = own;
+      const AnalyticsProperties supers = sdk.GetSuperProperties().value_or(AnalyticsProperties{});
+      if (withSupers)
+        for (const auto& [key, value] : supers)
+          if (!merged.Contains(key)) merged.Set(key, value);
+      for (const auto& [key, value] : merged) {
+        std::visit(
+            [&, k = key](const auto& v) {
+              using V = std::decay_t<decltype(v)>;
+              if constexpr (std::is_same_v<V, std::monostate>)
+                props[k] = nullptr;
+              else
+                props[k] = v;
+            },
+            value.value());
+      }
+      json["properties"] = props;
+      return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    };
+    return line("track", "AdClick", adClick, true) + line("track", "PageVisit", pageVisit, true) +
+           line("profile_set", nullptr, profile, false);
+  };
+  std::string expected;
+  long allocations = -1;
+  for (int round = 0; round < 3; ++round) {
+    now += 1000;
+    expected += expectedRound();
+    AllocationCounter::Start();
+    sdk.Track("AdClick", adClick);
+    sdk.Track("PageVisit", pageVisit);
+    sdk.ProfileSet(profile);
+    sdk.Flush();
+    allocations = AllocationCounter::Stop();
+  }
+  EXPECT_EQ(allocations, 0) << "the last round";
+  std::ifstream in(dir / "analytics.jsonl", std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(file, expected);
+}
+
 TEST_F(LocalAnalyticsSdkTest, FailedWriteKeepsTheLinesForTheNextFlush) {
   std::filesystem::create_directory(dir / "analytics.jsonl");  // a directory in the file's place
   sdk.Track("AppStart", {{"IsFirstStart", true}});
@@ -175,6 +243,54 @@ TEST(AnalyticsProperties, KeysKeepTheirFirstPositionAndTakeTheLastValue) {
   EXPECT_FALSE(p.Remove("a"));
   EXPECT_EQ(p.Find("a"), nullptr);
   EXPECT_EQ(AnalyticsValue(static_cast<const char*>(nullptr)).type(), AnalyticsValue::Type::Absent);
+}
+
+// A map cleared and refilled for event after event: what it holds is only what was set since
+// the clear (a removed or cleared entry's old key and value never show again, in order,
+// equality or lookups), and once it has room a refill allocates nothing, whatever the types.
+TEST(AnalyticsProperties, ARefilledMapHoldsOnlyItsNewEntriesAndAllocatesNothing) {
+  using Entries = std::vector<std::pair<std::string, AnalyticsValue>>;
+  const std::string longText = "a text well beyond the short-string room of the library";
+  const std::vector<Entries> rounds = {
+      {{"AdId", "first"}, {"AdType", 3}, {"AdInterstitialShowNum", 7}, {"FailedDesc", longText}},
+      {{"PageId", 1.5}, {"AdInterstitialShowNum", longText}, {"IsFromBackground", true}},
+      {{"AdType", AnalyticsValue()}, {"Gold", int64_t{1} << 40}},
+      {{"AdId", longText},
+       {"AdType", "3"},
+       {"AdBoss", "IS"},
+       {"IsLoadFailed", false},
+       {"FailedDesc", "short"}},
+  };
+  AnalyticsProperties p;
+  p.Reserve(8, 32, 64);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t r = 0; r < rounds.size(); ++r) {
+      AllocationCounter::Start();
+      p.Clear();
+      for (const auto& [key, value] : rounds[r]) {
+        if (value.type() == AnalyticsValue::Type::Text)
+          p.SetText(key, value.text());
+        else
+          p.Set(key, value);
+      }
+      const long allocations = AllocationCounter::Stop();
+      EXPECT_EQ(allocations, 0) << "pass " << pass << ", round " << r;
+      const Entries held(p.begin(), p.end());
+      EXPECT_EQ(held, rounds[r]) << "pass " << pass << ", round " << r;
+      EXPECT_EQ(p, AnalyticsProperties(p)) << "a copy holds the same";
+      EXPECT_EQ(p.Find("Unset"), nullptr);
+    }
+  }
+  // A removed entry is gone and the rest keep their order; setting it again puts it last.
+  EXPECT_TRUE(p.Remove("AdType"));
+  EXPECT_EQ(p.Find("AdType"), nullptr);
+  p.Set("AdType", 2);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : p) keys.push_back(key);
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"AdId", "AdBoss", "IsLoadFailed", "FailedDesc", "AdType"}));
+  EXPECT_EQ(*p.Find("AdType"), AnalyticsValue(2));
+  EXPECT_NE(p, (AnalyticsProperties{{"AdId", longText}}));
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ AdWorld::AdWorld(const Options& options) {
   game::GameEntry::InitBuiltinComponents(app->Services());
   game::Globe::Reset();
   app->Desktop().config() = options.host;
+  app->Desktop().SetRecordCalls(true);  // the ad tests read the host calls
   app->Services().sound->AddSoundGroup("Music", false, false, 1.0f, 1);
   formLayer = std::make_unique<testsupport::FormLayer>(*app);
 

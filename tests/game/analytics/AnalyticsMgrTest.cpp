@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../backend/BackendWorld.h"
+#include "support/alloc/AllocationCounter.h"
 
 namespace backendtest {
 namespace {
@@ -107,6 +110,53 @@ TEST_F(AnalyticsMgrTest, AdReportsTrackOnlyRewardedAndInterstitialAds) {
       EXPECT_TRUE(afterResult.empty()) << "a banner has no tracker action";
     }
   }
+}
+
+// The reports an ad brings (its click and result, the page it opens, a button on it) make
+// their events and tracker lines in room the manager, the SDK and the host keep from the start:
+// the first report of each kind allocates nothing, and each still says what it says.
+TEST_F(AnalyticsMgrTest, AdAndPageReportsAllocateNothingFromTheFirstOfTheirKind) {
+  world.host.SetRecordCalls(false);   // the call record is for tests and grows with every call
+  Analytics().AppStart(true, false);  // the first event registers the super properties
+  world.Frame(0.0f);
+  const std::string placement = "UnlockStation";
+  const std::string failure = "Simulated show failure: no ad is loaded yet";
+  struct Case {
+    const char* event;
+    std::function<void()> report;
+  };
+  game::OptText clickFailure = failure;
+  game::OptText pageOfButton = std::string("ask_buy_noads");
+  const std::vector<Case> cases = {
+      {"AdClick", [&] { Analytics().AdClick(placement, 3, "IS", true, std::move(clickFailure)); }},
+      {"AdResult", [&] { Analytics().AdResult(placement, 2, "IS", true, std::nullopt); }},
+      {"PageVisit", [&] { Analytics().PageVisit("ask_buy_noads"); }},
+      {"ButtonClick", [&] { Analytics().ButtonClick("Close", std::move(pageOfButton)); }},
+  };
+  for (const Case& c : cases) {
+    AllocationCounter::Start();
+    c.report();
+    Analytics().LateUpdate();
+    EXPECT_EQ(AllocationCounter::Stop(), 0) << c.event;
+  }
+
+  const auto events = world.Records("track");
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[1]["event"], "AdClick");
+  EXPECT_EQ(events[1]["properties"]["AdId"], placement);
+  EXPECT_EQ(events[1]["properties"]["FailedDesc"], failure);
+  EXPECT_EQ(events[1]["properties"]["AppId"], "3305plimoQuinx");
+  EXPECT_EQ(events[2]["properties"]["IsFinish"], true);
+  EXPECT_EQ(events[3]["properties"]["PageId"], "ask_buy_noads");
+  EXPECT_EQ(events[4]["properties"]["PageId"], "ask_buy_noads");
+  std::vector<Tracker> trackers;
+  for (const nlohmann::json& line : ReadJsonLines(world.host.TrackerFile()))
+    trackers.push_back({line["action"], line["param1"], line["param2"]});
+  EXPECT_EQ(trackers, (std::vector<Tracker>{{"app_start", "", ""},
+                                            {"module_check", "AdInter_Play_UnlockStation", failure},
+                                            {"module_check", "AdReward_Finish_UnlockStation", ""},
+                                            {"module_check", "ask_buy_noads", ""},
+                                            {"module_check", "ask_buy_noads", "Close"}}));
 }
 
 TEST_F(AnalyticsMgrTest, AppEndAlwaysCarriesEndType) {

@@ -17,6 +17,7 @@
 #include "LocalService.h"
 #include "engine/core/Log.h"
 #include "support/LoopbackServer.h"
+#include "support/alloc/AllocationCounter.h"
 
 namespace backendtest {
 namespace {
@@ -218,6 +219,56 @@ TEST_F(OffFrameRequestTest, SavesMadeWhileEveryPostIsUnderWayReachTheServiceInOr
   EXPECT_EQ(older.outcome, std::optional<bool>(true));
   EXPECT_EQ(newer.outcome, std::optional<bool>(true));
   for (const Result& held : stalled) EXPECT_EQ(held.outcome, std::optional<bool>(true));
+}
+
+// A post taken for the first time while the earlier ones are under way (a service slower than
+// the saves) copies its request into room made when an earlier request was prepared: nothing
+// is allocated on the frame thread, and each request still carries its own fields.
+TEST_F(OffFrameRequestTest, APostTakenForTheFirstTimeUnderLoadAllocatesNothingAndSendsItsFields) {
+  struct Case {
+    const char* api;
+    std::string key;
+    std::string value;
+  };
+  const std::string record(3000, 'Q');
+  const std::vector<Case> cases = {
+      {"api/Test/stall", "UserInfo", record},  // the first use of all: makes the room
+      {"api/Test/stall", "UserInfo", record.substr(0, 2000) + "AB"},
+      {"api/Test/stallBigger", "UserInfo", record + record.substr(0, 1000)},
+      {"api/Test/stallHeart", "IntervalSeond", "60"},
+  };
+  BackendWorld world(AtPeer());
+  std::vector<Result> results(cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const FieldMap fields = {{"Key", cases[i].key}, {"Value", cases[i].value}};
+    game::OffFrameFormPost::Outcome outcome = results[i].Callback();
+    AllocationCounter::Start();
+    world.Backend().PostFormMsgOffFrame(cases[i].api, fields, &ReadCode, std::move(outcome), 20);
+    const long allocations = AllocationCounter::Stop();
+    if (i == 0) {
+      ASSERT_TRUE(peer.WaitForHeld(1, std::chrono::seconds(20)));
+    } else {
+      EXPECT_EQ(allocations, 0) << cases[i].api << " (request " << i << ")";
+    }
+  }
+  EXPECT_EQ(world.http.PendingCount(), cases.size()) << "every request went off the frame";
+  world.Frame(0.0f);
+  peer.Release();
+  ASSERT_TRUE(world.Settle());
+
+  const auto requests = peer.Requests();
+  ASSERT_EQ(requests.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(requests[i].path, "/plimo/" + std::string(cases[i].api));
+    auto field = [&](const char* name) {
+      auto it = requests[i].params.find(name);
+      return it == requests[i].params.end() ? std::string("(missing)") : it->second;
+    };
+    EXPECT_EQ(field("Key"), cases[i].key) << cases[i].api;
+    EXPECT_EQ(field("Value"), cases[i].value) << cases[i].api;
+    EXPECT_EQ(requests[i].params.count(ZebSDKMgr::kSignField), 1u) << cases[i].api;
+    EXPECT_EQ(results[i].outcome, std::optional<bool>(true)) << cases[i].api;
+  }
 }
 
 TEST_F(OffFrameRequestTest, APostUnderWayEndsSilentlyWhenTheManagerGoes) {
