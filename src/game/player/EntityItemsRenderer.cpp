@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/framework/ReferencePool.h"
@@ -32,11 +33,24 @@ engine::Vector3 FollowRot(const engine::Vector3& rot, const engine::Vector3& rel
   return {rot.x, rot.y + rel.z, rot.z};
 }
 
-// A column through the anchor leaning by rotZ radians from the vertical (towards -x for a
-// positive angle); `distance` is measured along it.
-engine::Vector3 ColumnPos(const engine::Vector3& base, float rotZ, float distance) {
+// The direction of a column through the anchor leaning by rotZ radians from the vertical
+// (towards -x for a positive angle): x is its cosine, y its sine.
+engine::Vector2 ColumnAxis(float rotZ) {
   const float theta = rotZ + kHalfPi;
-  return {base.x + distance * std::cos(theta), base.y + distance * std::sin(theta), base.z};
+  return {std::cos(theta), std::sin(theta)};
+}
+
+// The place `distance` along that column.
+engine::Vector3 ColumnPos(const engine::Vector3& base, const engine::Vector2& axis,
+                          float distance) {
+  return {base.x + distance * axis.x, base.y + distance * axis.y, base.z};
+}
+
+// Equal to the bit, so that a pose computed again from these inputs would be the same bytes
+// (unlike ==, which takes -0 for 0 and never matches a NaN).
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 }  // namespace
@@ -75,6 +89,8 @@ void EntityItemsRenderer::PushItemRenderData(AreaItemRenderData* data) {
   }
   if (!ValidType(data->itemType, "PushItemRenderData")) return;
   arrItemTypeStackRenderData[data->itemType].push_back(data);
+  // Callers set up the flight after pushing as often as before.
+  m_listStates[data->itemType].touched = true;
 }
 
 AreaItemRenderData* EntityItemsRenderer::PopItemRenderData(ConfigPB::ItemType itemType,
@@ -126,6 +142,14 @@ EntityItemsRenderer::ItemList& EntityItemsRenderer::GetItemRenderData(ConfigPB::
     m_noTypeList.clear();
     return m_noTypeList;
   }
+  m_listStates[itemType].touched = true;
+  return arrItemTypeStackRenderData[itemType];
+}
+
+const EntityItemsRenderer::ItemList& EntityItemsRenderer::GetItemRenderData(
+    ConfigPB::ItemType itemType) const {
+  static const ItemList kNoItems;
+  if (!ValidType(itemType, "GetItemRenderData")) return kNoItems;
   return arrItemTypeStackRenderData[itemType];
 }
 
@@ -137,6 +161,7 @@ void EntityItemsRenderer::RefreshDirAndAngle(const engine::Vector2& facing,
 
 void EntityItemsRenderer::AddTypeRelativePosYOffset(ConfigPB::ItemType itemType, float offset) {
   if (!ValidType(itemType, "AddTypeRelativePosYOffset")) return;
+  m_listStates[itemType].touched = true;
   for (AreaItemRenderData* data : arrItemTypeStackRenderData[itemType]) {
     data->relativePos.y += offset;
     SendPose(itemType, *data);
@@ -148,21 +173,62 @@ void EntityItemsRenderer::OnUpdate(float elapseSeconds, float /*realElapseSecond
 }
 
 void EntityItemsRenderer::UpdateItemRenderData(float addTime) {
-  const engine::Vector3 base = BasePoint();
+  const Layout layout = CurrentLayout();
+  const bool samePlaces = m_hasLastLayout && SamePlaces(m_lastLayout, layout);
+  // Time running backwards would shrink grown items: no list counts as settled then.
+  const bool forward = addTime >= 0.0f;
   for (int t = 0; t < kItemTypeCount; ++t) {
-    UpdateList(t, base, addTime);
+    ListState& state = m_listStates[t];
+    const bool placeResting = !samePlaces || state.touched;
+    if (!placeResting && state.settled && forward) continue;
+    state.settled = UpdateList(t, layout.base, addTime, placeResting);
+    state.touched = false;
     DeleteCollected(t);
   }
+  m_lastLayout = layout;
+  m_hasLastLayout = true;
 }
 
 engine::Vector3 EntityItemsRenderer::BasePoint() const {
   return attachTransform ? attachTransform->position() : engine::Vector3(0.0f);
 }
 
-void EntityItemsRenderer::UpdateList(int typeIndex, const engine::Vector3& base, float addTime) {
+EntityItemsRenderer::Layout EntityItemsRenderer::CurrentLayout() const {
+  Layout layout;
+  layout.base = BasePoint();
+  layout.dir = dir;
+  layout.rot = rot;
+  layout.bFixedDir = bFixedDir;
+  layout.bShake = bShake;
+  layout.area = areaIndex;
+  layout.drawing = MapItemRendererMgr::InstanceGeneration();
+  return layout;
+}
+
+bool EntityItemsRenderer::SamePlaces(const Layout& before, const Layout& now) {
+  if (before.bFixedDir != now.bFixedDir || before.bShake != now.bShake) return false;
+  // Resting items of a fixed pile are never placed again, whatever else changed.
+  if (now.bFixedDir && !now.bShake) return true;
+  // Following and column layouts re-send their resting items, so those must go to the same
+  // drawing.
+  if (before.area != now.area || before.drawing != now.drawing || !SameBits(before.base, now.base))
+    return false;
+  if (!now.bFixedDir) return SameBits(before.dir, now.dir) && SameBits(before.rot, now.rot);
+  return SameBits(before.rot.z, now.rot.z);
+}
+
+bool EntityItemsRenderer::UpdateList(int typeIndex, const engine::Vector3& base, float addTime,
+                                     bool placeResting) {
   ItemList& list = arrItemTypeStackRenderData[typeIndex];
   const float growth = addTime * kGrowthPerSecond;
   const int count = static_cast<int>(list.size());
+  // The drawing of this list, looked up once for the walk (a missing one is reported per pose
+  // by the manager, as before).
+  MapItemRendererMgr* mgr = MapItemRendererMgr::Instance();
+  AreaItemRenderer* drawing = mgr ? mgr->GetRenderer(areaIndex, typeIndex) : nullptr;
+  const bool column = bFixedDir && bShake;
+  const engine::Vector2 axis = column && count > 0 ? ColumnAxis(rot.z) : engine::Vector2(0.0f);
+  bool settled = true;
   for (int i = 0; i < count; ++i) {
     AreaItemRenderData& data = *list[i];
     const engine::Vector3& rel = data.relativePos;
@@ -174,17 +240,23 @@ void EntityItemsRenderer::UpdateList(int typeIndex, const engine::Vector3& base,
         data.targetFlyPosRot.pos = FollowPos(base, dir, rel);
         data.targetFlyPosRot.rot = FollowRot(rot, rel);
       } else if (bShake) {
-        data.targetFlyPosRot.pos = ColumnPos(base, rot.z, rel.y);
+        data.targetFlyPosRot.pos = ColumnPos(base, axis, rel.y);
         data.targetFlyPosRot.rot.z = rot.z;
       }
-      if (data.UpdateFlyTime(addTime) && data.bFlyEndDel) stackWaitDelRenderIndex.push_back(i);
+      if (data.UpdateFlyTime(addTime)) {
+        if (data.bFlyEndDel) stackWaitDelRenderIndex.push_back(i);
+      } else {
+        settled = false;
+      }
       changed = true;
+    } else if (!placeResting) {
+      // Placed by an earlier step from the same layout: the same pose again.
     } else if (!bFixedDir) {
       data.currPosRot.pos = FollowPos(base, dir, rel);
       data.currPosRot.rot = FollowRot(rot, rel);
       changed = true;
     } else if (bShake) {
-      data.currPosRot.pos = ColumnPos(base, rot.z, rel.y);
+      data.currPosRot.pos = ColumnPos(base, axis, rel.y);
       data.currPosRot.rot.z = rot.z;
       changed = true;
     }
@@ -197,9 +269,16 @@ void EntityItemsRenderer::UpdateList(int typeIndex, const engine::Vector3& base,
         data.currPosRot.scale = scale;
         changed = true;
       }
+      if (data.currPosRot.scale != kGrownScale) settled = false;
     }
-    if (changed) SendPose(typeIndex, data);
+    if (!changed) continue;
+    if (drawing) {
+      drawing->RefreshItemRender(data.renderIndex, data.currPosRot);
+    } else if (mgr) {
+      mgr->RefreshItemRenderer(areaIndex, typeIndex, data.renderIndex, data.currPosRot);
+    }
   }
+  return settled;
 }
 
 void EntityItemsRenderer::DeleteCollected(int typeIndex) {

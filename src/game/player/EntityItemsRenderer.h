@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "PbDataTable.pb.h"
@@ -25,6 +26,12 @@ namespace game {
 //  - bFixedDir and bShake: items form a column through the anchor that leans by rot.z from the
 //    vertical; relativePos.y is the distance along the column.
 //  - bFixedDir without bShake: items rest where their flights ended; the holder sets targets.
+//
+// The per-frame step costs what changes: a resting item is placed again only when its layout
+// (anchor point, facing, rotation, mode) differs from the previous step's, and a list whose
+// items all rest is not walked at all while its layout stays. A record's own fields may be
+// changed only while the list that holds it is told: pushing it, taking its list through
+// GetItemRenderData or offsetting the type all make the next step walk the list in full.
 class EntityItemsRenderer {
  public:
   static constexpr int kItemTypeCount = ConfigPB::ItemMax;
@@ -72,11 +79,14 @@ class EntityItemsRenderer {
   void ClearItemTypeStackRenderData();
 
   int GetItemRenderCount(ConfigPB::ItemType itemType) const;
-  // The type's list itself: callers may walk it and change relativePos or state.
+  // The type's list itself: callers may walk it and change relativePos or state (the next
+  // step then walks the whole list).
   ItemList& GetItemRenderData(ConfigPB::ItemType itemType);
+  const ItemList& GetItemRenderData(ConfigPB::ItemType itemType) const;
 
   void RefreshDirAndAngle(const engine::Vector2& facing, const engine::Vector3& rotation);
-  // Raises every item of the type by `offset` and re-sends its (unchanged) current pose.
+  // Raises every item of the type by `offset` and re-sends its (unchanged) current pose; the
+  // items take their new places with the next step.
   void AddTypeRelativePosYOffset(ConfigPB::ItemType itemType, float offset);
 
   void OnUpdate(float elapseSeconds, float realElapseSeconds);
@@ -85,9 +95,33 @@ class EntityItemsRenderer {
   void UpdateItemRenderData(float addTime);
 
  private:
+  // What a resting item's place depends on, as of one step.
+  struct Layout {
+    engine::Vector3 base{0.0f};
+    engine::Vector2 dir{0.0f};
+    engine::Vector3 rot{0.0f};
+    bool bFixedDir = true;
+    bool bShake = false;
+    int area = 0;
+    // The item drawing the poses went to (MapItemRendererMgr::InstanceGeneration).
+    uint64_t drawing = 0;
+  };
+  // Bookkeeping of one type's list between steps.
+  struct ListState {
+    // At the end of the last walk no item was flying or growing.
+    bool settled = false;
+    // Records were added or may have been changed since the last walk.
+    bool touched = true;
+  };
+
   bool ValidType(ConfigPB::ItemType itemType, const char* operation) const;
   engine::Vector3 BasePoint() const;
-  void UpdateList(int typeIndex, const engine::Vector3& base, float addTime);
+  Layout CurrentLayout() const;
+  // Whether resting items placed under `before` stand where `now` would place them.
+  static bool SamePlaces(const Layout& before, const Layout& now);
+  // Walks the list; resting items are placed again only with `placeResting`. Returns whether
+  // every item now rests at its full size.
+  bool UpdateList(int typeIndex, const engine::Vector3& base, float addTime, bool placeResting);
   void DeleteCollected(int typeIndex);
   // Releases the drawing handle and gives the record back to the pool.
   void Destroy(int typeIndex, AreaItemRenderData* data);
@@ -95,6 +129,9 @@ class EntityItemsRenderer {
 
   // Handed out by GetItemRenderData for a type outside 0..2.
   ItemList m_noTypeList;
+  std::array<ListState, kItemTypeCount> m_listStates{};
+  Layout m_lastLayout;
+  bool m_hasLastLayout = false;
   int m_reservedItems = 0;
   static inline size_t s_allReservedItems = 0;
 };

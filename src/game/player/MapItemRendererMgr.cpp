@@ -22,6 +22,7 @@ void MapItemRendererMgr::Init(engine::RenderBackend& backend) {
   }
   m_initialised = true;
   s_instance = this;
+  ++s_instanceGeneration;
 
   const DTItem* items = DTItem::Instance();
   if (!items) engine::Log::Error("MapItemRendererMgr: no item table, so no item renderers");
@@ -69,7 +70,10 @@ void MapItemRendererMgr::UnInit() {
   for (auto& renderer : areaItemRenderers) renderer->Release();
   areaItemRenderers.clear();
   m_initialised = false;
-  if (s_instance == this) s_instance = nullptr;
+  if (s_instance == this) {
+    s_instance = nullptr;
+    ++s_instanceGeneration;
+  }
 }
 
 AreaItemRenderer* MapItemRendererMgr::GetRenderer(int area, int itemTypeIndex) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -34,6 +35,9 @@ class MapItemRendererMgr : public engine::Trackable {
   MapItemRendererMgr& operator=(const MapItemRendererMgr&) = delete;
 
   static MapItemRendererMgr* Instance() { return s_instance; }
+  // Changes whenever Instance is set up or torn down, so that a stack can tell that the
+  // drawing its items were sent to is not the current one.
+  static uint64_t InstanceGeneration() { return s_instanceGeneration; }
 
   // Sets Instance and creates area count x 3 renderers (area count from the item table) with
   // the meshes and materials of ItemInstanceAssets; draws everything until the player reports
@@ -77,6 +81,7 @@ class MapItemRendererMgr : public engine::Trackable {
   engine::EventPool* m_eventPool = nullptr;
   bool m_initialised = false;
   static inline MapItemRendererMgr* s_instance = nullptr;
+  static inline uint64_t s_instanceGeneration = 0;
 };
 
 }  // namespace game

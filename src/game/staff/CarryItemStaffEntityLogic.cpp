@@ -1,6 +1,7 @@
 #include "game/staff/CarryItemStaffEntityLogic.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/bt/BehaviorTree.h"
 #include "engine/core/Log.h"
@@ -99,10 +100,22 @@ void CarryItemStaffEntityLogic::OnUpdate(float elapseSeconds, float realElapseSe
   EntityLogic::OnUpdate(elapseSeconds, realElapseSeconds);
   if (!entityData || !entityItemsRenderer) return;
   if (entityData->CollectItemCD > 0.0f) entityData->CollectItemCD -= elapseSeconds;
-  const float yaw = glm::radians(transform()->eulerAngles().y);
-  entityItemsRenderer->RefreshDirAndAngle(engine::Vector2(std::sin(yaw), std::cos(yaw)),
-                                          engine::Vector3(0.0f, -yaw, 0.0f));
+  RefreshStackFacing();
   entityItemsRenderer->OnUpdate(elapseSeconds, realElapseSeconds);
+}
+
+void CarryItemStaffEntityLogic::RefreshStackFacing() {
+  const engine::Quaternion rotation = transform()->rotation();
+  // A staff member standing or walking straight keeps its rotation to the bit: the angles
+  // worked out from it would be the same.
+  if (!m_hasFacing || std::memcmp(&rotation, &m_facingFrom, sizeof(rotation)) != 0) {
+    const float yaw = glm::radians(engine::Transform::ToEulerAngles(rotation).y);
+    m_facingDir = engine::Vector2(std::sin(yaw), std::cos(yaw));
+    m_facingRot = engine::Vector3(0.0f, -yaw, 0.0f);
+    m_facingFrom = rotation;
+    m_hasFacing = true;
+  }
+  entityItemsRenderer->RefreshDirAndAngle(m_facingDir, m_facingRot);
 }
 
 int CarryItemStaffEntityLogic::CarriedCount(ConfigPB::ItemType itemType) const {

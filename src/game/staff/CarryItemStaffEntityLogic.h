@@ -76,8 +76,15 @@ class CarryItemStaffEntityLogic : public EntityLogic, public ICarryStaffTaker {
   void OnBuffUpgrade(void* sender, const engine::GameEventArgs& e);
   void Unsubscribe();
   AreaItemRenderData* PopTopNorItem();
+  // Hands the stack the staff's facing, worked out again only when the rotation changed.
+  void RefreshStackFacing();
 
   engine::EventPool::HandlerId m_buffHandler = 0;
+  // The world rotation the facing below was worked out from.
+  engine::Quaternion m_facingFrom{1.0f, 0.0f, 0.0f, 0.0f};
+  engine::Vector2 m_facingDir{0.0f};
+  engine::Vector3 m_facingRot{0.0f};
+  bool m_hasFacing = false;
   engine::ObjectRef<NorItemMachineLogic> m_claimedMachine;
   bool m_counted = false;
   static inline int s_shownCount = 0;
