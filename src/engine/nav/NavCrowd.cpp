@@ -438,7 +438,7 @@ void NavCrowd::Update(float dt) {
   if (!Finite(dt) || dt <= 0.0f) return;
   // With nobody in it and no search left over, a step of the crowd changes nothing.
   if (CrowdIdle()) return;
-  for (NavAgentId slot : m_joined) ChooseSeparation(m_agents[static_cast<std::size_t>(slot)]);
+  for (NavAgentId slot : m_joined) ChooseSteering(m_agents[static_cast<std::size_t>(slot)]);
   m_crowd->update(dt, nullptr);
   if (!m_leftRequests.empty()) {
     const dtPathQueue& queue = *m_crowd->getPathQueue();
@@ -449,15 +449,19 @@ void NavCrowd::Update(float dt) {
   for (NavAgentId slot : m_joined) AfterStep(m_agents[static_cast<std::size_t>(slot)]);
 }
 
-void NavCrowd::ChooseSeparation(const Agent& agent) {
+void NavCrowd::ChooseSteering(const Agent& agent) {
   if (agent.goal != Goal::Moving || agent.stopped) return;
+  dtCrowdAgent& ag = *Editable(agent);
+  unsigned char flags = kSteeringFlags;
   // The crowd slows an agent down as it nears the end of its path while the separation from
   // its neighbours keeps pushing: near the destination the push would hold it off for as long
   // as others stand about (staff going to seats side by side never reached them).
-  dtCrowdAgent& ag = *Editable(agent);
-  const bool nearEnd = agent.remaining <= kSeparationEndRadii * agent.params.radius;
-  ag.params.updateFlags =
-      nearEnd ? static_cast<unsigned char>(kSteeringFlags & ~DT_CROWD_SEPARATION) : kSteeringFlags;
+  if (agent.remaining <= kSeparationEndRadii * agent.params.radius) flags &= ~DT_CROWD_SEPARATION;
+  // With no other agent within its query range at the last step there is nobody to steer
+  // round: the corridor keeps the agent on the mesh and its corners keep it off the walls, so
+  // the velocity sampling is left out until somebody comes near.
+  if (ag.nneis == 0) flags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
+  ag.params.updateFlags = flags;
 }
 
 void NavCrowd::AfterStep(Agent& agent) {

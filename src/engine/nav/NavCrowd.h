@@ -149,7 +149,7 @@ class NavCrowd {
   void ApplyParams(const Agent& agent);
   bool RequestMove(Agent& agent, const Vector3& point);
   void Halt(dtCrowdAgent& crowdAgent);
-  void ChooseSeparation(const Agent& agent);
+  void ChooseSteering(const Agent& agent);
   void AfterStep(Agent& agent);
   void Arrive(Agent& agent, dtCrowdAgent& crowdAgent);
   float RemainingAfterStep(Agent& agent, dtCrowdAgent& crowdAgent);

@@ -613,3 +613,49 @@ TEST_F(NavCrowdTest, AgentsSentToPlacesSideBySideAllReachThem) {
     for (NavAgentId id : ids) crowd->RemoveAgent(id);
   }
 }
+
+// A walker alone samples no avoiding velocity, but one that meets another agent on its way
+// steers round it: walkers coming head-on and a walker passing one that stands in its lane keep
+// a margin between them while they pass, and every walker reaches its destination.
+TEST_F(NavCrowdTest, WalkersSteerRoundAgentsTheyMeet) {
+  struct Walk {
+    Vector3 from;
+    Vector3 to;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Walk> walks;  // a walk to where it starts stands still
+  };
+  const Case cases[] = {
+      {"head-on in one lane", {{{-8, 0, -3.8f}, {-2, 0, -3.8f}}, {{-2, 0, -3.8f}, {-8, 0, -3.8f}}}},
+      {"past one standing in the lane",
+       {{{-8, 0, 3.8f}, {-2, 0, 3.8f}}, {{-5, 0, 3.8f}, {-5, 0, 3.8f}}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<NavAgentId> ids;
+    std::vector<bool> walking;
+    for (const Walk& w : c.walks) {
+      ids.push_back(Spawn(w.from));
+      walking.push_back(w.from != w.to);
+      if (walking.back()) {
+        ASSERT_TRUE(crowd->SetDestination(ids.back(), w.to)) << c.name;
+      }
+    }
+    const float apart = 2.0f * NavAgentParams{}.radius;
+    float closest = 1e9f;
+    bool allArrived = false;
+    for (int step = 0; step < 20 * 60 && !allArrived; ++step) {
+      crowd->Update(kDt);
+      allArrived = true;
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (walking[i] && !Arrived(ids[i])) allArrived = false;
+        for (std::size_t j = i + 1; j < ids.size(); ++j)
+          closest = std::min(closest, Distance2D(crowd->Position(ids[i]), crowd->Position(ids[j])));
+      }
+    }
+    EXPECT_TRUE(allArrived) << c.name;
+    // Steering round keeps a margin; pushed apart only on contact they would touch.
+    EXPECT_GT(closest, 1.1f * apart) << c.name;
+    for (NavAgentId id : ids) crowd->RemoveAgent(id);
+  }
+}
