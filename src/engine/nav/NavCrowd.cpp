@@ -461,6 +461,9 @@ void NavCrowd::ChooseSteering(const Agent& agent) {
   // round: the corridor keeps the agent on the mesh and its corners keep it off the walls, so
   // the velocity sampling is left out until somebody comes near.
   if (ag.nneis == 0) flags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
+  // Steering straight at the end of its path, the agent sees it already: no shortcut to look for.
+  if (ag.ncorners == 1 && (ag.cornerFlags[0] & DT_STRAIGHTPATH_END))
+    flags &= ~DT_CROWD_OPTIMIZE_VIS;
   ag.params.updateFlags = flags;
 }
 
