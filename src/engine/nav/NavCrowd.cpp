@@ -17,7 +17,6 @@ namespace engine {
 namespace {
 
 constexpr int kQueryNodes = 256;
-constexpr int kMaxCorners = 32;  // enough to measure most remaining paths exactly
 // Agents with no stopping distance count as arrived this close to the target and are placed
 // on it, instead of creeping towards it as the crowd's slow-down would have them.
 constexpr float kArrivalTolerance = 0.05f;
@@ -439,7 +438,7 @@ void NavCrowd::Update(float dt) {
   if (!Finite(dt) || dt <= 0.0f) return;
   // With nobody in it and no search left over, a step of the crowd changes nothing.
   if (CrowdIdle()) return;
-  for (NavAgentId slot : m_joined) ChooseSeparation(m_agents[static_cast<std::size_t>(slot)]);
+  for (NavAgentId slot : m_joined) ChooseSteering(m_agents[static_cast<std::size_t>(slot)]);
   m_crowd->update(dt, nullptr);
   if (!m_leftRequests.empty()) {
     const dtPathQueue& queue = *m_crowd->getPathQueue();
@@ -450,15 +449,22 @@ void NavCrowd::Update(float dt) {
   for (NavAgentId slot : m_joined) AfterStep(m_agents[static_cast<std::size_t>(slot)]);
 }
 
-void NavCrowd::ChooseSeparation(const Agent& agent) {
+void NavCrowd::ChooseSteering(const Agent& agent) {
   if (agent.goal != Goal::Moving || agent.stopped) return;
+  dtCrowdAgent& ag = *Editable(agent);
+  unsigned char flags = kSteeringFlags;
   // The crowd slows an agent down as it nears the end of its path while the separation from
   // its neighbours keeps pushing: near the destination the push would hold it off for as long
   // as others stand about (staff going to seats side by side never reached them).
-  dtCrowdAgent& ag = *Editable(agent);
-  const bool nearEnd = agent.remaining <= kSeparationEndRadii * agent.params.radius;
-  ag.params.updateFlags =
-      nearEnd ? static_cast<unsigned char>(kSteeringFlags & ~DT_CROWD_SEPARATION) : kSteeringFlags;
+  if (agent.remaining <= kSeparationEndRadii * agent.params.radius) flags &= ~DT_CROWD_SEPARATION;
+  // With no other agent within its query range at the last step there is nobody to steer
+  // round: the corridor keeps the agent on the mesh and its corners keep it off the walls, so
+  // the velocity sampling is left out until somebody comes near.
+  if (ag.nneis == 0) flags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
+  // Steering straight at the end of its path, the agent sees it already: no shortcut to look for.
+  if (ag.ncorners == 1 && (ag.cornerFlags[0] & DT_STRAIGHTPATH_END))
+    flags &= ~DT_CROWD_OPTIMIZE_VIS;
+  ag.params.updateFlags = flags;
 }
 
 void NavCrowd::AfterStep(Agent& agent) {
@@ -489,38 +495,73 @@ void NavCrowd::Arrive(Agent& agent, dtCrowdAgent& ag) {
   ApplyParams(agent);
 }
 
-float NavCrowd::RemainingAfterStep(const Agent& agent, dtCrowdAgent& ag) {
-  // Every distance the game compares with lies within kExactRange; beyond it the corners the
-  // crowd has just steered by give the same path without searching the corridor again.
+float NavCrowd::RemainingAfterStep(Agent& agent, dtCrowdAgent& ag) {
+  const int steered = ag.state == DT_CROWDAGENT_STATE_WALKING ? ag.ncorners : 0;
+  if (steered <= 0) return CorridorDistance(agent, ag);
+  const bool steeredToEnd = (ag.cornerFlags[steered - 1] & DT_STRAIGHTPATH_END) != 0;
+  // With the end the only corner left, the straight line to it is the path, measured from
+  // where the agent stands now: exact, and every arrival is decided on it.
+  if (steeredToEnd && steered == 1) return dtVdist(ag.npos, ag.cornerVerts);
+  // Every distance the game compares with lies within kExactRange; with turns still ahead
+  // there, the corridor is searched again from the new position.
   const bool far =
       dtVdist(ag.npos, ag.corridor.getTarget()) >= kExactRange + agent.params.stoppingDistance;
-  const int steered = ag.ncorners;
-  if (!far || steered <= 0 || !(ag.cornerFlags[steered - 1] & DT_STRAIGHTPATH_END)) {
-    return CorridorDistance(ag);
+  if (!far) return CorridorDistance(agent, ag);
+  const float* last = &ag.cornerVerts[3 * (steered - 1)];
+  // Beyond it the corners the crowd has just steered by give the same path; when they stop
+  // short of the destination, the rest of it is the one measured when its corridor was last
+  // searched, as long as that rest still starts at the last of them.
+  if (!steeredToEnd && !TailFits(agent.tail, steered - 1, last, ag.corridor.getTarget())) {
+    return CorridorDistance(agent, ag);
   }
-  const float* previous = ag.npos;
   float distance = 0.0f;
+  const float* previous = ag.npos;
   for (int i = 0; i < steered; ++i) {
     distance += dtVdist(previous, &ag.cornerVerts[3 * i]);
     previous = &ag.cornerVerts[3 * i];
   }
+  if (!steeredToEnd) {
+    for (int i = 0; i < agent.tail.legCount; ++i) distance += agent.tail.legs[i];
+  }
   return distance;
 }
 
-float NavCrowd::CorridorDistance(dtCrowdAgent& ag) {
+bool NavCrowd::TailFits(const PathTail& tail, int corner, const float* start, const float* target) {
+  return tail.legCount >= 0 && tail.corner == corner && ToVector(start) == tail.start &&
+         ToVector(target) == tail.target;
+}
+
+float NavCrowd::CorridorDistance(Agent& agent, dtCrowdAgent& ag) {
   const int count =
       ag.corridor.findCorners(m_cornerVerts.data(), m_cornerFlags.data(), m_cornerPolys.data(),
                               kMaxCorners, m_query.get(), m_crowd->getFilter(0));
+  const float* target = ag.corridor.getTarget();
+  // The legs after the corner the crowd steered by last, kept for the next steps (which
+  // mostly steer by as many corners).
+  const int tailFrom = ag.ncorners > 0 ? ag.ncorners - 1 : DT_CROWDAGENT_MAX_CORNERS - 2;
+  PathTail& tail = agent.tail;
+  tail.legCount = -1;
+  tail.corner = tailFrom;
   const float* previous = ag.npos;
   float distance = 0.0f;
   for (int i = 0; i < count; ++i) {
     const float* corner = &m_cornerVerts[static_cast<std::size_t>(3 * i)];
-    distance += dtVdist(previous, corner);
+    const float leg = dtVdist(previous, corner);
+    distance += leg;
+    if (i == tailFrom) {
+      tail.start = ToVector(corner);
+      tail.target = ToVector(target);
+      tail.legCount = 0;
+    } else if (i > tailFrom) {
+      tail.legs[static_cast<std::size_t>(tail.legCount++)] = leg;
+    }
     previous = corner;
   }
   // Beyond the measured corners (or with none left) the rest is taken as a straight line.
   if (count == 0 || !(m_cornerFlags[static_cast<std::size_t>(count - 1)] & DT_STRAIGHTPATH_END)) {
-    distance += dtVdist(previous, ag.corridor.getTarget());
+    const float leg = dtVdist(previous, target);
+    distance += leg;
+    if (tail.legCount >= 0) tail.legs[static_cast<std::size_t>(tail.legCount++)] = leg;
   }
   return distance;
 }

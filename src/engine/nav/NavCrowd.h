@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -97,17 +98,31 @@ class NavCrowd {
   bool HasPath(NavAgentId id) const;
   // The path does not reach the destination (it ends at the closest reachable point).
   bool IsPathPartial(NavAgentId id) const;
-  // Distance along the remaining path corners, as of the last Update; kNoDistance while
-  // there is no path; at most the stopping distance once arrived. Within kExactRange (plus
-  // the stopping distance) of the destination it is measured anew from where the agent
-  // stands; farther away, from the corners the crowd steered by in that update when they
-  // reach the destination (the same path, less the step just walked).
+  // Distance along the remaining path corners from where the agent stands, as of the last
+  // Update; kNoDistance while there is no path; at most the stopping distance once arrived.
+  // With only the destination left to steer by it is the straight line to it. With turns
+  // ahead and within kExactRange (plus the stopping distance) of the destination it is
+  // measured on a fresh search of the corridor; farther away, along the corners the crowd
+  // steered by in that update and, past the last of them, the rest of the path as measured
+  // when the corridor was last searched, searched again once the agent steers by a new corner.
   float RemainingDistance(NavAgentId id) const;
   static constexpr float kExactRange = 3.0f;
   bool IsOnNavMesh(NavAgentId id) const;
 
  private:
   enum class Goal : unsigned char { None, Moving, Arrived };
+  static constexpr int kMaxCorners = 32;  // enough to measure most remaining paths exactly
+
+  // The rest of a path past the corners the crowd steers by: the corner it starts at (its
+  // index among them and where it lies), the destination it leads to and the lengths of its
+  // legs; legCount -1 while unknown.
+  struct PathTail {
+    int corner = -1;
+    Vector3 start{0.0f};
+    Vector3 target{0.0f};
+    int legCount = -1;
+    std::array<float, kMaxCorners> legs{};
+  };
 
   struct Agent {
     bool used = false;
@@ -119,6 +134,7 @@ class NavCrowd {
     Vector3 position{0.0f};  // current while out of the crowd, refreshed after each step
     Vector3 destination{0.0f};
     float remaining = kNoDistance;
+    PathTail tail;
   };
 
   Agent* Find(NavAgentId id, const char* operation);
@@ -133,11 +149,13 @@ class NavCrowd {
   void ApplyParams(const Agent& agent);
   bool RequestMove(Agent& agent, const Vector3& point);
   void Halt(dtCrowdAgent& crowdAgent);
-  void ChooseSeparation(const Agent& agent);
+  void ChooseSteering(const Agent& agent);
   void AfterStep(Agent& agent);
   void Arrive(Agent& agent, dtCrowdAgent& crowdAgent);
-  float RemainingAfterStep(const Agent& agent, dtCrowdAgent& crowdAgent);
-  float CorridorDistance(dtCrowdAgent& crowdAgent);
+  float RemainingAfterStep(Agent& agent, dtCrowdAgent& crowdAgent);
+  static bool TailFits(const PathTail& tail, int corner, const float* start, const float* target);
+  // The remaining distance along the corridor searched anew; keeps the agent's tail.
+  float CorridorDistance(Agent& agent, dtCrowdAgent& crowdAgent);
   bool CrowdIdle() const;
   void NoteLeaving(const dtCrowdAgent& crowdAgent);
 

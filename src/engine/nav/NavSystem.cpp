@@ -226,20 +226,29 @@ void NavSystem::FollowMovedTransform(NavMeshAgent& agent) {
 void NavSystem::WriteTransform(NavMeshAgent& agent, float deltaTime) {
   Transform& t = *agent.transform();
   const Vector3 position = m_crowd->Position(agent.m_id);
-  if (position != agent.m_writtenPosition) {
+  const bool moved = position != agent.m_writtenPosition;
+  Quaternion rotation;
+  const bool turned = agent.m_updateRotation && Turn(agent, t, deltaTime, rotation);
+  // Untouched, the transform keeps the version FollowMovedTransform recorded this frame.
+  if (!moved && !turned) return;
+  // Both are set before the world pose is composed again, once.
+  if (moved) {
     t.SetPosition(position);
     agent.m_writtenPosition = position;
   }
-  if (agent.m_updateRotation) {
-    const Vector3 v = m_crowd->Velocity(agent.m_id);
-    if (v.x * v.x + v.z * v.z > kTurnMinSpeed * kTurnMinSpeed) {
-      const float from = YawDegrees(t.rotation());
-      const float to = glm::degrees(std::atan2(v.x, v.z));
-      const float yaw = TurnTowards(from, to, agent.m_angularSpeed * deltaTime);
-      t.SetRotation(glm::angleAxis(glm::radians(yaw), Vector3(0.0f, 1.0f, 0.0f)));
-    }
-  }
+  if (turned) t.SetRotation(rotation);
   agent.m_poseVersion = t.worldVersion();
+}
+
+bool NavSystem::Turn(NavMeshAgent& agent, const Transform& t, float deltaTime,
+                     Quaternion& rotation) {
+  const Vector3 v = m_crowd->Velocity(agent.m_id);
+  if (v.x * v.x + v.z * v.z <= kTurnMinSpeed * kTurnMinSpeed) return false;
+  const float from = YawDegrees(t.rotation());
+  const float to = glm::degrees(std::atan2(v.x, v.z));
+  const float yaw = TurnTowards(from, to, agent.m_angularSpeed * deltaTime);
+  rotation = glm::angleAxis(glm::radians(yaw), Vector3(0.0f, 1.0f, 0.0f));
+  return true;
 }
 
 NavPathStatus NavSystem::FindPath(const Vector3& from, const Vector3& to,

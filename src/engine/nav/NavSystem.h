@@ -16,6 +16,7 @@
 namespace engine {
 
 class NavMeshAgent;
+class Transform;
 class Scene;
 
 // The navigation of the running game: the mesh baked from a scene's marks, a path query on it
@@ -81,6 +82,8 @@ class NavSystem {
   void Join(NavMeshAgent& agent);
   void FollowMovedTransform(NavMeshAgent& agent);
   void WriteTransform(NavMeshAgent& agent, float deltaTime);
+  // The heading of a walking agent turned towards its velocity; false while it stands.
+  bool Turn(NavMeshAgent& agent, const Transform& t, float deltaTime, Quaternion& rotation);
 
   static inline NavSystem* s_instance = nullptr;
 

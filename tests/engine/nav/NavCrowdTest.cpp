@@ -358,6 +358,74 @@ TEST_F(NavCrowdTest, RemainingDistanceFollowsThePathFromWhereTheAgentStands) {
 
 namespace {
 
+// A 24 x 10 floor crossed by five walls, each leaving a 2-unit gap at alternate sides: a walk
+// from one end to the other turns at ten corners, more than the crowd steers by at once.
+std::unique_ptr<NavMesh> ZigzagHall() {
+  engine::NavBuildInput input;
+  input.floorBoxes.push_back({{0.0f, -0.05f, 0.0f}, {12.0f, 0.05f, 5.0f}, 0.0f});
+  for (int i = 0; i < 5; ++i) {
+    const float side = i % 2 == 0 ? 1.0f : -1.0f;
+    input.obstacles.push_back({{-8.0f + 4.0f * i, 1.0f, side * 1.0f}, {0.3f, 1.0f, 4.0f}, 0.0f});
+  }
+  return navtest::BuildOrNull(input);
+}
+
+}  // namespace
+
+// On a winding walk the corners the crowd steers by stop short of the destination, and the
+// rest of the path is the one measured when the corridor was last searched while it still
+// starts at the last of them. Along the whole walk, and after the agent is sent elsewhere on
+// the way, the distance must agree with a path searched from where the agent stands.
+TEST(NavCrowd, RemainingDistanceOfAWindingWalkFollowsThePathFromWhereTheAgentStands) {
+  struct Case {
+    const char* name;
+    Vector3 to;
+    int resendAtStep;  // -1: never
+    Vector3 resendTo;
+  };
+  const Case cases[] = {
+      {"end to end", {11, 0, 0}, -1, {}},
+      {"sent back on the way", {11, 0, 0}, 200, {-11, 0, 3}},
+      {"sent further on the way", {-1, 0, -4}, 150, {11, 0, 4}},
+  };
+  const std::unique_ptr<NavMesh> mesh = ZigzagHall();
+  ASSERT_NE(mesh, nullptr);
+  engine::NavQuery query(*mesh);
+  std::vector<Vector3> corners;
+  for (const Case& c : cases) {
+    NavCrowd crowd(*mesh);
+    NavAgentParams params;
+    params.stoppingDistance = 0.3f;
+    const NavAgentId id = crowd.AddAgent({-11, 0, 0}, params);
+    ASSERT_NE(id, kNoNavAgent) << c.name;
+    ASSERT_TRUE(crowd.SetDestination(id, c.to)) << c.name;
+    int measured = 0;
+    int winding = 0;
+    bool arrived = false;
+    for (int step = 0; step < 60 * 60 && !arrived; ++step) {
+      if (step == c.resendAtStep) {
+        ASSERT_TRUE(crowd.SetDestination(id, c.resendTo)) << c.name;
+      }
+      crowd.Update(kDt);
+      if (crowd.PathPending(id)) continue;
+      const float remaining = crowd.RemainingDistance(id);
+      arrived = remaining <= params.stoppingDistance && crowd.Velocity(id) == Vector3(0.0f);
+      if (arrived) break;
+      ASSERT_EQ(query.FindPath(crowd.Position(id), crowd.Destination(id), corners),
+                engine::NavPathStatus::Complete)
+          << c.name;
+      EXPECT_NEAR(remaining, NavQuery::PathLength(corners), 0.1f) << c.name << ", step " << step;
+      ++measured;
+      if (corners.size() > 5) ++winding;
+    }
+    EXPECT_TRUE(arrived) << c.name;
+    EXPECT_GT(winding, 120) << c.name;
+    EXPECT_GT(measured, 240) << c.name;
+  }
+}
+
+namespace {
+
 // A 60 x 30 hall with rows of pillars: long walks across it need the crowd's path queue.
 std::unique_ptr<NavMesh> PillarHall() {
   engine::NavBuildInput input;
@@ -542,6 +610,52 @@ TEST_F(NavCrowdTest, AgentsSentToPlacesSideBySideAllReachThem) {
                 0.05f)
           << c.name << ", agent " << i;
     }
+    for (NavAgentId id : ids) crowd->RemoveAgent(id);
+  }
+}
+
+// A walker alone samples no avoiding velocity, but one that meets another agent on its way
+// steers round it: walkers coming head-on and a walker passing one that stands in its lane keep
+// a margin between them while they pass, and every walker reaches its destination.
+TEST_F(NavCrowdTest, WalkersSteerRoundAgentsTheyMeet) {
+  struct Walk {
+    Vector3 from;
+    Vector3 to;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Walk> walks;  // a walk to where it starts stands still
+  };
+  const Case cases[] = {
+      {"head-on in one lane", {{{-8, 0, -3.8f}, {-2, 0, -3.8f}}, {{-2, 0, -3.8f}, {-8, 0, -3.8f}}}},
+      {"past one standing in the lane",
+       {{{-8, 0, 3.8f}, {-2, 0, 3.8f}}, {{-5, 0, 3.8f}, {-5, 0, 3.8f}}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<NavAgentId> ids;
+    std::vector<bool> walking;
+    for (const Walk& w : c.walks) {
+      ids.push_back(Spawn(w.from));
+      walking.push_back(w.from != w.to);
+      if (walking.back()) {
+        ASSERT_TRUE(crowd->SetDestination(ids.back(), w.to)) << c.name;
+      }
+    }
+    const float apart = 2.0f * NavAgentParams{}.radius;
+    float closest = 1e9f;
+    bool allArrived = false;
+    for (int step = 0; step < 20 * 60 && !allArrived; ++step) {
+      crowd->Update(kDt);
+      allArrived = true;
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (walking[i] && !Arrived(ids[i])) allArrived = false;
+        for (std::size_t j = i + 1; j < ids.size(); ++j)
+          closest = std::min(closest, Distance2D(crowd->Position(ids[i]), crowd->Position(ids[j])));
+      }
+    }
+    EXPECT_TRUE(allArrived) << c.name;
+    // Steering round keeps a margin; pushed apart only on contact they would touch.
+    EXPECT_GT(closest, 1.1f * apart) << c.name;
     for (NavAgentId id : ids) crowd->RemoveAgent(id);
   }
 }
