@@ -12,6 +12,11 @@ local shown = 0
 local from = 0
 local target = 0
 local elapsed = COUNT_SECONDS
+-- What the no-ads button and the stick were last set to (nil: not yet since the form opened):
+-- they are set again only when the player's data says otherwise.
+local noAdsButton = nil
+local noAdsShown = nil
+local stickShown = nil
 
 local function gold()
   local player = PlayerDataMgr.Instance
@@ -24,6 +29,7 @@ local function show(value)
 end
 
 function init()
+  noAdsButton = btnNoAds.gameObject
   btnSettings.onClick:AddListener(function() UIExtension.OpenUIForm("UISettings") end)
   btnMap.onClick:AddListener(function() UIExtension.OpenUIForm("UIMap") end)
   btnNoAds.onClick:AddListener(function() UIExtension.OpenUIForm("ask_buy_noads") end)
@@ -44,6 +50,8 @@ function onOpen()
   from = target
   elapsed = COUNT_SECONDS
   show(target)
+  noAdsShown = nil
+  stickShown = nil
 end
 
 -- Every frame: the player's data is looked up once and shared by the label and the buttons.
@@ -64,7 +72,15 @@ function update()
     show(target)
   end
   if normal then
-    btnNoAds.gameObject:SetActive(not normal.IsNoAds)
-    joystickArea:SetActive(normal.IsShowJoyStick)
+    local noAds = normal.IsNoAds
+    if noAds ~= noAdsShown then
+      noAdsShown = noAds
+      noAdsButton:SetActive(not noAds)
+    end
+    local stick = normal.IsShowJoyStick
+    if stick ~= stickShown then
+      stickShown = stick
+      joystickArea:SetActive(stick)
+    end
   end
 end
