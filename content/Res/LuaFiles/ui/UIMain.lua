@@ -17,6 +17,10 @@ local elapsed = COUNT_SECONDS
 local noAdsButton = nil
 local noAdsShown = nil
 local stickShown = nil
+-- The player's data manager and its NormalDataMgr, looked up again only when the manager is
+-- another one (a new game makes new managers; the old ones' userdata read as destroyed).
+local player = nil
+local normal = nil
 
 local function gold()
   local player = PlayerDataMgr.Instance
@@ -56,8 +60,11 @@ end
 
 -- Every frame: the player's data is looked up once and shared by the label and the buttons.
 function update()
-  local player = PlayerDataMgr.Instance
-  local normal = player and player.NormalDataMgr
+  local current = PlayerDataMgr.Instance
+  if current ~= player then
+    player = current
+    normal = player and player.NormalDataMgr
+  end
   local now = normal and normal:GetGold() or 0
   if now ~= target then
     from = shown
