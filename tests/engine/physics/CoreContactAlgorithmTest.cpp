@@ -1,5 +1,7 @@
 #include "engine/physics/CoreContactAlgorithm.h"
 
+#include "engine/physics/ConvexCore.h"
+
 #include <gtest/gtest.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -12,6 +14,7 @@
 
 namespace {
 
+using engine::ConvexCore;
 using engine::CoreContactAlgorithm;
 
 constexpr btScalar kBoxMargin = 0.04f;
@@ -71,7 +74,15 @@ class PairWorld {
   }
 
  private:
-  btDefaultCollisionConfiguration m_configuration;
+  // Small pools: a world is made for every placement.
+  static btDefaultCollisionConstructionInfo SmallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 8;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 8;
+    return info;
+  }
+
+  btDefaultCollisionConfiguration m_configuration{SmallPools()};
   CoreContactAlgorithm::CreateFunc m_capsuleBox;
   CoreContactAlgorithm::CreateFunc m_boxCapsule;
   btCollisionDispatcher m_dispatcher{&m_configuration};
@@ -165,20 +176,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CoreContactAlgorithm, AgreesWithTheGeneralTestOverRandomPlacements) {
   std::mt19937 random(5);
   std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  // The shapes PairWorld makes.
+  btCapsuleShape capsuleShape(0.35f, 0.9f);
+  btBoxShape boxShape(btVector3(2, 0.5f, 2));
+  boxShape.setMargin(kBoxMargin);
   int contacts = 0;
   for (int i = 0; i < 400; ++i) {
     const btQuaternion turn = btQuaternion(unit(random), unit(random), unit(random),
                                            unit(random) + 1.5f).normalized();
     const btVector3 direction =
         btVector3(unit(random), unit(random), unit(random)).normalized();
-    // From the box's centre outwards until the pair is out of contact in the reference world,
-    // then back by up to 3 cm: placements on both sides of touching.
+    // From the box's centre outwards until the shapes are 2 cm apart, then back by up to 3 cm:
+    // placements on both sides of touching.
     btVector3 position = direction * 0.3f;
-    for (int step = 0; step < 60; ++step) {
-      PairWorld probe(false);
-      if (!probe.Contact(At(position.x(), position.y(), position.z(), turn), At(0, 0, 0), true))
-        break;
-      position += direction * 0.05f;
+    while (*ConvexCore::Distance(*ConvexCore::Of(capsuleShape, At(position.x(), position.y(),
+                                                                  position.z(), turn)),
+                                 *ConvexCore::Of(boxShape, At(0, 0, 0))) < 0.02f) {
+      position += direction * 0.01f;
     }
     position -= direction * (0.03f * (unit(random) + 1) / 2);
     const btTransform capsule = At(position.x(), position.y(), position.z(), turn);
