@@ -30,9 +30,15 @@ Segment WorldSegment(const ConvexCore& c) {
   return {c.pose * -up, c.pose * up};
 }
 
+// The nearest points of two segments, as parameters along each.
+struct SegmentParameters {
+  btScalar s = 0;
+  btScalar t = 0;
+};
+
 // Closest approach of two segments: clamp the parameter of the unbounded closest points into
 // [0, 1] on one segment, project back onto the other, clamp again.
-btScalar SegmentSegmentDistance(const Segment& p, const Segment& q) {
+SegmentParameters NearestOnSegments(const Segment& p, const Segment& q) {
   const btVector3 d1 = p.to - p.from;
   const btVector3 d2 = q.to - q.from;
   const btVector3 r = p.from - q.from;
@@ -41,7 +47,7 @@ btScalar SegmentSegmentDistance(const Segment& p, const Segment& q) {
   const btScalar f = d2.dot(r);
   btScalar s = 0;
   btScalar t = 0;
-  if (a <= kDegenerate && e <= kDegenerate) return r.length();
+  if (a <= kDegenerate && e <= kDegenerate) return {};
   if (a <= kDegenerate) {
     t = Clamp01(f / e);
   } else {
@@ -62,7 +68,12 @@ btScalar SegmentSegmentDistance(const Segment& p, const Segment& q) {
       }
     }
   }
-  return ((p.from + d1 * s) - (q.from + d2 * t)).length();
+  return {s, t};
+}
+
+btScalar SegmentSegmentDistance(const Segment& p, const Segment& q) {
+  const SegmentParameters n = NearestOnSegments(p, q);
+  return ((p.from + (p.to - p.from) * n.s) - (q.from + (q.to - q.from) * n.t)).length();
 }
 
 // How far coordinate x lies outside [-h, h] (signed: negative below), 0 inside.
@@ -86,7 +97,20 @@ btScalar SquaredOutside(const btVector3& p, const btVector3& half) {
 // piecewise linear and never decreasing, with a kink wherever a coordinate crosses a face
 // plane. The minimum is at an end when the slope there says so, otherwise where the slope
 // crosses zero, found between two neighbouring kinks.
-btScalar SegmentBoxDistance(const btVector3& from, const btVector3& to, const btVector3& half) {
+// The point of the segment nearest the box (see SegmentBoxDistance): one of its ends, or the
+// point at parameter t between them.
+struct NearestOnSegment {
+  enum Where : uint8_t { From, To, Between } where;
+  btScalar t;
+  btVector3 Point(const btVector3& from, const btVector3& to) const {
+    if (where == From) return from;
+    if (where == To) return to;
+    return from + (to - from) * t;
+  }
+};
+
+NearestOnSegment NearestOnSegmentToBox(const btVector3& from, const btVector3& to,
+                                       const btVector3& half) {
   const btVector3 d = to - from;
   auto slope = [&](btScalar t) {
     btScalar sum = 0;
@@ -94,9 +118,9 @@ btScalar SegmentBoxDistance(const btVector3& from, const btVector3& to, const bt
     return sum;
   };
   const btScalar s0 = slope(0);
-  if (s0 >= 0) return std::sqrt(SquaredOutside(from, half));
+  if (s0 >= 0) return {NearestOnSegment::From, 0};
   const btScalar s1 = slope(1);
-  if (s1 <= 0) return std::sqrt(SquaredOutside(to, half));
+  if (s1 <= 0) return {NearestOnSegment::To, 1};
 
   std::array<btScalar, 8> kinks{};
   size_t n = 0;
@@ -127,13 +151,41 @@ btScalar SegmentBoxDistance(const btVector3& from, const btVector3& to, const bt
     ta = tb;
     sa = sb;
   }
-  return std::sqrt(SquaredOutside(from + d * Clamp01(t), half));
+  return {NearestOnSegment::Between, Clamp01(t)};
+}
+
+btScalar SegmentBoxDistance(const btVector3& from, const btVector3& to, const btVector3& half) {
+  return std::sqrt(SquaredOutside(NearestOnSegmentToBox(from, to, half).Point(from, to), half));
 }
 
 btScalar BoxDistance(const ConvexCore& box, const ConvexCore& other) {
   const Segment s = WorldSegment(other);
   const btTransform toBox = box.pose.inverse();
   return SegmentBoxDistance(toBox * s.from, toBox * s.to, box.half);
+}
+
+btVector3 ClampToBox(const btVector3& p, const btVector3& half) {
+  btVector3 q;
+  for (int i = 0; i < 3; ++i) q[i] = std::min(std::max(p[i], -half[i]), half[i]);
+  return q;
+}
+
+// Below this distance of two cores the direction between them is not trusted.
+constexpr btScalar kCoresTouching = btScalar(1.0e-4);
+
+// The nearest points of the cores, on `box` and on `other` (world space).
+struct CorePoints {
+  btVector3 onBox;
+  btVector3 onOther;
+};
+
+CorePoints NearestToBox(const ConvexCore& box, const ConvexCore& other) {
+  const Segment s = WorldSegment(other);
+  const btTransform toBox = box.pose.inverse();
+  const btVector3 from = toBox * s.from;
+  const btVector3 to = toBox * s.to;
+  const btVector3 p = NearestOnSegmentToBox(from, to, box.half).Point(from, to);
+  return {box.pose * ClampToBox(p, box.half), box.pose * p};
 }
 
 }  // namespace
@@ -179,6 +231,38 @@ std::optional<btScalar> ConvexCore::Distance(const ConvexCore& a, const ConvexCo
     cores = SegmentSegmentDistance(WorldSegment(a), WorldSegment(b));
   }
   return cores - a.radius - b.radius;
+}
+
+std::optional<ConvexCore::Contact> ConvexCore::Nearest(const ConvexCore& a, const ConvexCore& b) {
+  const bool boxA = a.kind == Kind::Box;
+  const bool boxB = b.kind == Kind::Box;
+  if (boxA && boxB) return std::nullopt;
+  btVector3 coreA;
+  btVector3 coreB;
+  if (boxA) {
+    const CorePoints n = NearestToBox(a, b);
+    coreA = n.onBox;
+    coreB = n.onOther;
+  } else if (boxB) {
+    const CorePoints n = NearestToBox(b, a);
+    coreA = n.onOther;
+    coreB = n.onBox;
+  } else {
+    const Segment p = WorldSegment(a);
+    const Segment q = WorldSegment(b);
+    const SegmentParameters n = NearestOnSegments(p, q);
+    coreA = p.from + (p.to - p.from) * n.s;
+    coreB = q.from + (q.to - q.from) * n.t;
+  }
+  const btVector3 between = coreA - coreB;
+  const btScalar cores = between.length();
+  if (!(cores > kCoresTouching)) return std::nullopt;
+  Contact contact;
+  contact.normal = between / cores;
+  contact.onA = coreA - contact.normal * a.radius;
+  contact.onB = coreB + contact.normal * b.radius;
+  contact.distance = cores - a.radius - b.radius;
+  return contact;
 }
 
 }  // namespace engine

@@ -35,6 +35,18 @@ struct ConvexCore {
   // are inside each other's radii, not a penetration depth). Nothing for a pair of boxes, whose
   // core distance has no short exact form: those take the general test.
   static std::optional<btScalar> Distance(const ConvexCore& a, const ConvexCore& b);
+
+  // The nearest points of two shapes: on the surface of each, with the unit normal pointing from
+  // b to a and the distance as Distance gives it (negative: overlapping by that much). Nothing
+  // for a pair of boxes, nor when the cores themselves touch, where no direction between them
+  // can be told (a contact there needs the general test's penetration solver).
+  struct Contact {
+    btVector3 onA;
+    btVector3 onB;
+    btVector3 normal;
+    btScalar distance = 0;
+  };
+  static std::optional<Contact> Nearest(const ConvexCore& a, const ConvexCore& b);
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/ContactTracker.h"
+#include "engine/physics/CoreContactAlgorithm.h"
 #include "engine/physics/ConvexCore.h"
 
 namespace engine {
@@ -257,6 +258,9 @@ struct PhysicsWorld::Impl {
   };
 
   btDefaultCollisionConfiguration configuration;
+  // A walker's capsule against a box: exact contacts (see CoreContactAlgorithm).
+  CoreContactAlgorithm::CreateFunc capsuleBox;
+  CoreContactAlgorithm::CreateFunc boxCapsule;
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -284,6 +288,14 @@ struct PhysicsWorld::Impl {
   uint64_t stepCount = 0;
 
   explicit Impl(const Vector3& gravity) {
+    capsuleBox.general =
+        configuration.getCollisionAlgorithmCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+    boxCapsule.general =
+        configuration.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE);
+    dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+                                           &capsuleBox);
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE,
+                                           &boxCapsule);
     world.setGravity(ToBt(gravity));
     // Static colliders and triggers refresh their bounds themselves when they move.
     world.setForceUpdateAllAabbs(false);

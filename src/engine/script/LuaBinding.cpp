@@ -68,6 +68,8 @@ LuaClassInfo& LuaBinding::RegisterClass(const void* type, std::string_view name,
   lua_newtable(L);
   info->setters = NewRef(L);
   lua_newtable(L);
+  info->members = NewRef(L);
+  lua_newtable(L);
   info->staticGetters = NewRef(L);
   lua_newtable(L);
   info->staticSetters = NewRef(L);
@@ -107,10 +109,9 @@ void LuaBinding::BuildMetatable(LuaClassInfo& cls) {
   lua_setfield(L, -2, "__name");
   PushString(L, cls.name);
   lua_setfield(L, -2, "__metatable");
-  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.methods);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.getters);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.members);
   lua_pushlightuserdata(L, &cls);
-  lua_pushcclosure(L, &LuaBinding::Index, 3);
+  lua_pushcclosure(L, &LuaBinding::Index, 2);
   lua_setfield(L, -2, "__index");
   lua_rawgeti(L, LUA_REGISTRYINDEX, cls.setters);
   lua_rawgeti(L, LUA_REGISTRYINDEX, cls.methods);
@@ -122,6 +123,7 @@ void LuaBinding::BuildMetatable(LuaClassInfo& cls) {
   lua_setfield(L, -2, "__tostring");
   lua_pushcfunction(L, &LuaBinding::CollectBox);
   lua_setfield(L, -2, "__gc");
+  m_byMetatable.emplace(lua_topointer(L, -1), &cls);
   cls.metatable = NewRef(L);
 }
 
@@ -155,19 +157,66 @@ void LuaBinding::SetMember(int tableRef, std::string_view name, std::unique_ptr<
   lua_pop(L, 1);
 }
 
+void LuaBinding::SetAccessor(int tableRef, std::string_view name,
+                             std::unique_ptr<LuaThunk> thunk) {
+  lua_State* L = m_state;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, tableRef);
+  PushString(L, name);
+  lua_pushlightuserdata(L, thunk.get());
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+  m_thunks.push_back(std::move(thunk));
+}
+
+// members[name] = methods[name], else getters[name].
+void LuaBinding::RefreshMember(const LuaClassInfo& cls, std::string_view name) {
+  lua_State* L = m_state;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.members);
+  PushString(L, name);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.methods);
+  lua_pushvalue(L, -2);
+  if (lua_rawget(L, -2) == LUA_TNIL) {
+    lua_pop(L, 2);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cls.getters);
+    lua_pushvalue(L, -2);
+    lua_rawget(L, -2);
+  }
+  lua_remove(L, -2);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+void LuaBinding::RebuildMembers(const LuaClassInfo& cls) {
+  lua_State* L = m_state;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.members);
+  for (int source : {cls.getters, cls.methods}) {  // methods last: they win
+    lua_rawgeti(L, LUA_REGISTRYINDEX, source);
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+      lua_pushvalue(L, -2);
+      lua_insert(L, -2);
+      lua_rawset(L, -5);
+    }
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+}
+
 void LuaBinding::AddMethod(LuaClassInfo& cls, std::string_view name,
                            std::unique_ptr<LuaThunk> thunk) {
   SetMember(cls.methods, name, std::move(thunk));
+  RefreshMember(cls, name);
 }
 
 void LuaBinding::AddGetter(LuaClassInfo& cls, std::string_view name,
                            std::unique_ptr<LuaThunk> thunk) {
-  SetMember(cls.getters, name, std::move(thunk));
+  SetAccessor(cls.getters, name, std::move(thunk));
+  RefreshMember(cls, name);
 }
 
 void LuaBinding::AddSetter(LuaClassInfo& cls, std::string_view name,
                            std::unique_ptr<LuaThunk> thunk) {
-  SetMember(cls.setters, name, std::move(thunk));
+  SetAccessor(cls.setters, name, std::move(thunk));
 }
 
 void LuaBinding::AddStatic(LuaClassInfo& cls, std::string_view name,
@@ -177,12 +226,12 @@ void LuaBinding::AddStatic(LuaClassInfo& cls, std::string_view name,
 
 void LuaBinding::AddStaticGetter(LuaClassInfo& cls, std::string_view name,
                                  std::unique_ptr<LuaThunk> thunk) {
-  SetMember(cls.staticGetters, name, std::move(thunk));
+  SetAccessor(cls.staticGetters, name, std::move(thunk));
 }
 
 void LuaBinding::AddStaticSetter(LuaClassInfo& cls, std::string_view name,
                                  std::unique_ptr<LuaThunk> thunk) {
-  SetMember(cls.staticSetters, name, std::move(thunk));
+  SetAccessor(cls.staticSetters, name, std::move(thunk));
 }
 
 void LuaBinding::AddMetamethod(LuaClassInfo& cls, std::string_view name, int (*fn)(lua_State*)) {
@@ -228,6 +277,7 @@ void LuaBinding::AddBase(LuaClassInfo& cls, const LuaClassInfo& base,
   CopyMissing(L, base.methods, cls.methods);
   CopyMissing(L, base.getters, cls.getters);
   CopyMissing(L, base.setters, cls.setters);
+  RebuildMembers(cls);
   cls.bases.push_back({base.type, cast});
   for (const LuaClassInfo::Base& further : base.bases) {
     auto up = further.cast;
@@ -285,8 +335,14 @@ int LuaBinding::EnumPairs(lua_State* L) {
 
 const LuaClassInfo* LuaBinding::ClassOf(const LuaObject& object, void** pointer) const {
   if (object.dynamicType != nullptr && object.dynamicPointer != nullptr) {
+    auto known = m_byRttiAddress.find(object.dynamicType);
+    if (known != m_byRttiAddress.end()) {
+      *pointer = object.dynamicPointer;
+      return known->second;
+    }
     auto it = m_byRtti.find(std::type_index(*object.dynamicType));
     if (it != m_byRtti.end()) {
+      m_byRttiAddress.emplace(object.dynamicType, it->second);
       *pointer = object.dynamicPointer;
       return it->second;
     }
@@ -308,8 +364,10 @@ bool LuaBinding::PushObject(lua_State* L, const LuaObject& object) {
   }
   lua_rawgeti(L, LUA_REGISTRYINDEX, m_cache);
   lua_pushlightuserdata(L, pointer);
-  lua_rawget(L, -2);
-  const Box* cached = ToBox(L, -1);
+  // The cache holds nothing but boxes that this function made.
+  const Box* cached = lua_rawget(L, -2) == LUA_TUSERDATA
+                          ? static_cast<const Box*>(lua_touserdata(L, -1))
+                          : nullptr;
   if (cached != nullptr && cached->cls == cls && cached->pointer == pointer &&
       cached->handle.index == object.handle.index &&
       cached->handle.generation == object.handle.generation) {
@@ -424,11 +482,19 @@ const LuaBinding::Box* LuaBinding::ToBox(lua_State* L, int index) {
   return ours ? static_cast<const Box*>(lua_touserdata(L, index)) : nullptr;
 }
 
+const LuaBinding::Box* LuaBinding::BoxAt(lua_State* L, int index) const {
+  if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
+  const void* metatable = lua_topointer(L, -1);
+  lua_pop(L, 1);
+  if (m_byMetatable.find(metatable) == m_byMetatable.end()) return nullptr;
+  return static_cast<const Box*>(lua_touserdata(L, index));
+}
+
 LuaBinding::ObjectCheck LuaBinding::CheckObject(lua_State* L, int index, const void* type,
                                                 void** out) const {
   *out = nullptr;
   if (lua_isnoneornil(L, index)) return ObjectCheck::Nil;
-  const Box* box = ToBox(L, index);
+  const Box* box = BoxAt(L, index);
   if (box == nullptr) return ObjectCheck::NotObject;
   void* object = Resolve(*box);
   if (type == nullptr || box->cls->type == type) {
@@ -462,7 +528,7 @@ void* LuaBinding::Resolve(const Box& box) {
 }
 
 std::string LuaBinding::Describe(lua_State* L, int index) const {
-  const Box* box = ToBox(L, index);
+  const Box* box = BoxAt(L, index);
   if (box == nullptr) return luaL_typename(L, index);
   if (Resolve(*box) == nullptr) return "destroyed " + box->cls->name;
   return box->cls->name;
@@ -506,7 +572,7 @@ LuaValue LuaBinding::ToValue(lua_State* L, int index) const {
     case LUA_TUSERDATA: {
       void* object = nullptr;
       if (CheckObject(L, index, nullptr, &object) != ObjectCheck::Ok) return {};
-      const Box* box = ToBox(L, index);
+      const Box* box = BoxAt(L, index);
       LuaObject result;
       result.pointer = object;
       result.type = box->cls->type;
@@ -542,28 +608,30 @@ int LuaBinding::RunThunk(lua_State* L, LuaThunk* thunk) {
   return results;
 }
 
-// __index(object, key): a method, else a property getter, else an error.
+// __index(object, key): a method, else a property getter, else an error. The getter runs here,
+// with the object as its first argument, rather than through a call of a closure.
 int LuaBinding::Index(lua_State* L) {
   lua_pushvalue(L, 2);
-  if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
-  lua_pop(L, 1);
-  lua_pushvalue(L, 2);
-  if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL) {
-    lua_pushvalue(L, 1);
-    lua_call(L, 1, 1);
-    return 1;
+  const int found = lua_rawget(L, lua_upvalueindex(1));
+  if (found == LUA_TLIGHTUSERDATA) {
+    auto* getter = static_cast<LuaThunk*>(lua_touserdata(L, -1));
+    lua_settop(L, 1);
+    return RunThunk(L, getter);
   }
-  const auto* cls = static_cast<const LuaClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
+  if (found != LUA_TNIL) return 1;
+  const auto* cls = static_cast<const LuaClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
   return luaL_error(L, "%s has no member '%s'", cls->name.c_str(), luaL_tolstring(L, 2, nullptr));
 }
 
-// __newindex(object, key, value): a property setter, else an error.
+// __newindex(object, key, value): a property setter, else an error. The setter takes (object,
+// value).
 int LuaBinding::NewIndex(lua_State* L) {
   lua_pushvalue(L, 2);
-  if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) {
-    lua_pushvalue(L, 1);
-    lua_pushvalue(L, 3);
-    lua_call(L, 2, 0);
+  if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
+    auto* setter = static_cast<LuaThunk*>(lua_touserdata(L, -1));
+    lua_settop(L, 3);
+    lua_remove(L, 2);
+    RunThunk(L, setter);
     return 0;
   }
   lua_pop(L, 1);
@@ -582,9 +650,10 @@ int LuaBinding::NewIndex(lua_State* L) {
 // __index(classTable, key) of a class's global table: a static property, else an error.
 int LuaBinding::StaticIndex(lua_State* L) {
   lua_pushvalue(L, 2);
-  if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) {
-    lua_call(L, 0, 1);
-    return 1;
+  if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
+    auto* getter = static_cast<LuaThunk*>(lua_touserdata(L, -1));
+    lua_settop(L, 0);
+    return RunThunk(L, getter);
   }
   const auto* cls = static_cast<const LuaClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
   return luaL_error(L, "%s has no static member '%s'", cls->name.c_str(),
@@ -595,9 +664,12 @@ int LuaBinding::StaticIndex(lua_State* L) {
 // setter, else an error (a static function of the table may be replaced, as hotfixes do).
 int LuaBinding::StaticNewIndex(lua_State* L) {
   lua_pushvalue(L, 2);
-  if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) {
-    lua_pushvalue(L, 3);
-    lua_call(L, 1, 0);
+  if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
+    auto* setter = static_cast<LuaThunk*>(lua_touserdata(L, -1));
+    lua_settop(L, 3);
+    lua_replace(L, 1);  // the value becomes the setter's only argument
+    lua_settop(L, 1);
+    RunThunk(L, setter);
     return 0;
   }
   const auto* cls = static_cast<const LuaClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));

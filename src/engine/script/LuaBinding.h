@@ -34,6 +34,9 @@ struct LuaClassInfo {
   int methods = -2;
   int getters = -2;
   int setters = -2;
+  // What an object's __index finds in one look-up: every method, and every property getter
+  // whose name no method takes (methods win, as they always did).
+  int members = -2;
   int statics = -2;         // the global table of the class's static functions
   int staticGetters = -2;   // its static properties
   int staticSetters = -2;   // the writable ones' setters
@@ -177,10 +180,16 @@ class LuaBinding {
   static int EnumNewIndex(lua_State* L);
   static int EnumPairs(lua_State* L);
   static const Box* ToBox(lua_State* L, int index);
+  // ToBox by the metatable's address, without a table look-up (the calls' hot path).
+  const Box* BoxAt(lua_State* L, int index) const;
   static void* Resolve(const Box& box);
 
   void PushClosure(lua_State* L, std::unique_ptr<LuaThunk> thunk);
   void SetMember(int tableRef, std::string_view name, std::unique_ptr<LuaThunk> thunk);
+  // Accessors are kept as light userdata and run by the metamethods directly, not as closures.
+  void SetAccessor(int tableRef, std::string_view name, std::unique_ptr<LuaThunk> thunk);
+  void RefreshMember(const LuaClassInfo& cls, std::string_view name);
+  void RebuildMembers(const LuaClassInfo& cls);
   void BuildMetatable(LuaClassInfo& cls);
   const LuaClassInfo* ClassOf(const LuaObject& object, void** pointer) const;
 
@@ -189,6 +198,11 @@ class LuaBinding {
   int m_cache = -2;  // weak-valued table: object address -> userdata
   std::unordered_map<const void*, std::unique_ptr<LuaClassInfo>> m_classes;
   std::unordered_map<std::type_index, LuaClassInfo*> m_byRtti;
+  // m_byRtti by the type_info's address: hashing a pointer is cheaper than hashing the type's
+  // name. Filled on first use (a type may have more than one type_info object).
+  mutable std::unordered_map<const std::type_info*, LuaClassInfo*> m_byRttiAddress;
+  // Every class metatable's address: what tells our userdata from any other.
+  std::unordered_map<const void*, const LuaClassInfo*> m_byMetatable;
   std::unordered_map<std::string, LuaClassInfo*> m_byName;
   std::vector<std::unique_ptr<LuaThunk>> m_thunks;
   std::vector<Subscription> m_subscriptions;

@@ -249,6 +249,80 @@ TEST_F(LuaBindingTest, StaticPropertiesReadWriteAndRefuseWhatIsNotThere) {
             LuaValue(int64_t{6}));
 }
 
+// A base class and a subclass whose members share names with it: what __index finds, in the
+// order members are looked up (a method before a property, the subclass's own before the base's).
+class Shape : public engine::Trackable {
+ public:
+  virtual ~Shape() = default;
+  int corners = 3;
+};
+class Square : public Shape {
+ public:
+  Square() { corners = 4; }
+};
+
+TEST_F(LuaBindingTest, MembersResolveMethodsFirstAndSubclassesOverBases) {
+  engine::LuaClass<Shape>(lua.Binding(), "Shape")
+      .Method("Kind", [](Shape&) { return std::string("shape method"); })
+      .ReadOnly("label", [](const Shape&) { return std::string("shape property"); })
+      .Property("corners", &Shape::corners)
+      .ReadOnly("area", [](const Shape&) { return 1; });
+  engine::LuaClass<Square>(lua.Binding(), "Square")
+      .Base<Shape>()
+      .ReadOnly("Kind", [](const Square&) { return std::string("square property"); })
+      .Method("label", [](Square&) { return std::string("square method"); })
+      .ReadOnly("area", [](const Square&) { return 16; })
+      .Method("area", [](Square&) { return 25; });
+  Square square;
+  // Pushed through its base pointer, it still reaches scripts as a Square, every time.
+  lua.SetGlobal("square", LuaObject::Of(static_cast<Shape*>(&square)));
+  lua.SetGlobal("again", LuaObject::Of(static_cast<Shape*>(&square)));
+  const struct {
+    const char* code;
+    LuaValue expected;
+  } cases[] = {
+      {"result = square:Kind()", std::string("shape method")},  // the base's method wins
+      {"result = square:label()", std::string("square method")},
+      {"result = square:area()", int64_t{25}},  // a method added after a same-named property
+      {"result = square.corners", int64_t{4}},
+      {"square.corners = 6\nresult = square.corners", int64_t{6}},
+      {"result = square == again and tostring(square):match('^Square') ~= nil", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Eval(c.code), c.expected) << c.code;
+  EXPECT_EQ(square.corners, 6);
+}
+
+TEST_F(LuaBindingTest, AccessorsOfADestroyedObjectAndForeignUserdataAreRefused) {
+  std::optional<Counter> slot;
+  slot.emplace("gone");
+  lua.SetGlobal("kept", LuaObject::Of(&*slot));
+  // A cached userdata: pushed again while alive, it is the same one.
+  lua.SetGlobal("same", LuaObject::Of(&*slot));
+  EXPECT_EQ(Eval("result = kept == same and kept.name"), LuaValue(std::string("gone")));
+  slot.reset();
+  // Userdata the binding did not make, with a metatable of its own.
+  lua_State* L = lua.Raw();
+  lua_newuserdatauv(L, 64, 0);
+  lua_newtable(L);
+  lua_setmetatable(L, -2);
+  lua_setglobal(L, "foreign");
+  Counter live("live");
+  lua.SetGlobal("live", LuaObject::Of(&live));
+  const struct {
+    const char* code;
+    const char* expected;
+  } cases[] = {
+      {"local x = kept.name", "test.lua:1: 'Counter.name': attempt to use a destroyed Counter"},
+      {"\nkept.value = 2", "test.lua:2: 'Counter.value': attempt to use a destroyed Counter"},
+      {"local x = same.scale", "attempt to use a destroyed Counter"},
+      {"live:Absorb(foreign)", "bad argument #1 to 'Counter.Absorb' (Counter expected, got userdata)"},
+      {"live.Add(foreign, 1)", "on bad self (Counter expected, got userdata)"},
+  };
+  for (const auto& c : cases) EXPECT_THAT(Fails(c.code), HasSubstr(c.expected)) << c.code;
+  EXPECT_EQ(Eval("result = tostring(same)"), LuaValue(std::string("Counter (destroyed)")));
+  EXPECT_EQ(live.value, 0);
+}
+
 TEST_F(LuaBindingTest, UnregisteredTypesPushAsNil) {
   struct Unbound {
   } unbound;

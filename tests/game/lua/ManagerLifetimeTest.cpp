@@ -134,3 +134,25 @@ TEST_F(ManagerLifetimeTest, AKeptManagerOfAnEarlierRunIsAnErrorNamingIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// What lets a script keep the manager between frames and look its parts up again only when it
+// changes (the HUD does): the same userdata while the manager lives, another once it is
+// re-created, wherever the new one lands.
+TEST_F(ManagerLifetimeTest, TheInstanceIsOneUserdataWhileItLivesAndAnotherAfter) {
+  Run("kept = PlayerDataMgr.Instance\nkeptNormal = kept.NormalDataMgr");
+  Run("assert(PlayerDataMgr.Instance == kept)\n"
+      "assert(PlayerDataMgr.Instance.NormalDataMgr == keptNormal)");
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    world.StartManager();
+    Run("local now = PlayerDataMgr.Instance\n"
+        "assert(now ~= nil and now ~= kept, 'a new manager is another userdata')\n"
+        "assert(now.NormalDataMgr ~= keptNormal)\n"
+        "assert(tostring(kept) == 'PlayerDataMgr (destroyed)')\n"
+        "kept = now\nkeptNormal = now.NormalDataMgr");
+  }
+}
+
+}  // namespace

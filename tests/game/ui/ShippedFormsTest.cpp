@@ -88,6 +88,35 @@ TEST(ShippedForms, MainFormShowsTheGoldCountingUp) {
   EXPECT_EQ(world.Text("UIMain", "Gold"), game::MapUnLockUiBev::FormatMoney(before + 1000));
 }
 
+// The HUD's stick shows while the setting is on and the no-ads button while the player does not
+// own no-ads, each way as either changes, and again after the HUD is closed and reopened.
+TEST(ShippedForms, MainFormFollowsTheStickSettingAndTheEntitlement) {
+  FormsWorld world;
+  game::NormalDataMgr& normal = game::PlayerDataMgr::Instance()->NormalDataMgr();
+  const struct {
+    bool stick;
+    bool noAds;
+    bool reopen;
+  } steps[] = {{true, false, false}, {false, false, false}, {true, true, false},
+               {false, false, false}, {false, false, true}, {true, true, true}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << "stick " << step.stick << ", no-ads " << step.noAds
+                                    << ", reopened " << step.reopen);
+    normal.IsShowJoyStick(step.stick);
+    normal.IsNoAds(step.noAds);
+    if (step.reopen) {
+      engine::UIManager& ui = *world.app().Services().ui;
+      ui.CloseUIForm(ui.GetUIForm("Assets/Res/UI/UIMain"));
+      world.RunFrames(2);
+      ASSERT_FALSE(world.IsOpen("UIMain"));
+      ASSERT_TRUE(world.Open("UIMain"));
+    }
+    world.RunFrames(2);
+    EXPECT_EQ(world.Widget("UIMain", "JoyStickArea").is_null(), !step.stick);
+    EXPECT_EQ(world.Widget("UIMain", "NoAds").is_null(), step.noAds);
+  }
+}
+
 TEST(ShippedForms, MainFormButtonsOpenTheirForms) {
   struct Case {
     const char* button;

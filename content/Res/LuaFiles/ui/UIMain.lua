@@ -12,6 +12,15 @@ local shown = 0
 local from = 0
 local target = 0
 local elapsed = COUNT_SECONDS
+-- What the no-ads button and the stick were last set to (nil: not yet since the form opened):
+-- they are set again only when the player's data says otherwise.
+local noAdsButton = nil
+local noAdsShown = nil
+local stickShown = nil
+-- The player's data manager and its NormalDataMgr, looked up again only when the manager is
+-- another one (a new game makes new managers; the old ones' userdata read as destroyed).
+local player = nil
+local normal = nil
 
 local function gold()
   local player = PlayerDataMgr.Instance
@@ -24,6 +33,7 @@ local function show(value)
 end
 
 function init()
+  noAdsButton = btnNoAds.gameObject
   btnSettings.onClick:AddListener(function() UIExtension.OpenUIForm("UISettings") end)
   btnMap.onClick:AddListener(function() UIExtension.OpenUIForm("UIMap") end)
   btnNoAds.onClick:AddListener(function() UIExtension.OpenUIForm("ask_buy_noads") end)
@@ -44,12 +54,17 @@ function onOpen()
   from = target
   elapsed = COUNT_SECONDS
   show(target)
+  noAdsShown = nil
+  stickShown = nil
 end
 
 -- Every frame: the player's data is looked up once and shared by the label and the buttons.
 function update()
-  local player = PlayerDataMgr.Instance
-  local normal = player and player.NormalDataMgr
+  local current = PlayerDataMgr.Instance
+  if current ~= player then
+    player = current
+    normal = player and player.NormalDataMgr
+  end
   local now = normal and normal:GetGold() or 0
   if now ~= target then
     from = shown
@@ -64,7 +79,15 @@ function update()
     show(target)
   end
   if normal then
-    btnNoAds.gameObject:SetActive(not normal.IsNoAds)
-    joystickArea:SetActive(normal.IsShowJoyStick)
+    local noAds = normal.IsNoAds
+    if noAds ~= noAdsShown then
+      noAdsShown = noAds
+      noAdsButton:SetActive(not noAds)
+    end
+    local stick = normal.IsShowJoyStick
+    if stick ~= stickShown then
+      stickShown = stick
+      joystickArea:SetActive(stick)
+    end
   end
 end
