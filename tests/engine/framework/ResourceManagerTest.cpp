@@ -296,8 +296,9 @@ TEST_F(ResourceManagerTest, AHeldAssetAskedForAgainByNameIsCompletedWithoutResol
     ASSERT_EQ(again.successes, 1) << name;
     EXPECT_EQ(again.asset, held.asset) << name;
     EXPECT_EQ(again.asset->AsBytes()->Text(), "return 1") << name;
-    if (std::string_view(name) == "Assets/Res/LuaFiles/offer.lua")
+    if (std::string_view(name) == "Assets/Res/LuaFiles/offer.lua") {
       EXPECT_EQ(allocations, 0) << "a name seen before is not resolved again";
+    }
     EXPECT_TRUE(m_resources.UnloadAsset(again.asset));
   }
   EXPECT_EQ(m_resources.ReferenceCount(held.asset), 1);
