@@ -86,6 +86,14 @@ void ResourceManager::Complete(Request& request) {
 }
 
 const Asset* ResourceManager::Acquire(const std::string& assetName, std::string* error) {
+  // A name asked for before whose file is still loaded: the path is not resolved again, so a
+  // repeat load of a held asset (a form's script) costs no allocation.
+  if (auto named = m_fileOfName.find(assetName); named != m_fileOfName.end()) {
+    if (auto it = m_byFile.find(named->second); it != m_byFile.end()) {
+      ++it->second.references;
+      return it->second.asset.get();
+    }
+  }
   const std::filesystem::path file = FileFor(assetName);
   if (file.empty()) {
     *error = "Asset path '" + assetName +
@@ -95,6 +103,7 @@ const Asset* ResourceManager::Acquire(const std::string& assetName, std::string*
   const std::string key = file.lexically_normal().string();
   if (auto it = m_byFile.find(key); it != m_byFile.end()) {
     ++it->second.references;
+    m_fileOfName.try_emplace(assetName, key);
     return it->second.asset.get();
   }
   AssetLoader::Result result = AssetLoader::Load(file, assetName);
@@ -105,6 +114,7 @@ const Asset* ResourceManager::Acquire(const std::string& assetName, std::string*
   const Asset* asset = result.asset.get();
   m_byFile.emplace(key, Loaded{std::move(result.asset), 1});
   m_fileOf.emplace(asset, key);
+  m_fileOfName.try_emplace(assetName, key);
   return asset;
 }
 
@@ -137,6 +147,9 @@ bool ResourceManager::UnloadAsset(const Asset* asset) {
   }
   auto it = m_byFile.find(owner->second);
   if (--it->second.references > 0) return true;
+  // Its names resolve afresh next time (the file may have changed or gone meanwhile).
+  std::erase_if(m_fileOfName,
+                [&owner](const auto& named) { return named.second == owner->second; });
   m_fileOf.erase(owner);
   m_byFile.erase(it);
   return true;

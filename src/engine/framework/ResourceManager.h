@@ -95,6 +95,8 @@ class ResourceManager {
   std::vector<Request> m_running;  // the batch being completed; kept to reuse its storage
   std::unordered_map<std::string, Loaded> m_byFile;
   std::unordered_map<const Asset*, std::string> m_fileOf;
+  // The file each name asked for resolved to, while that file is loaded.
+  std::unordered_map<std::string, std::string> m_fileOfName;
   LoadId m_nextId = 1;
   bool m_updating = false;
 

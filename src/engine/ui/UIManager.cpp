@@ -192,6 +192,12 @@ bool UIManager::PreloadUIForm(const std::string& uiFormAssetName, std::string& e
   return true;
 }
 
+const UIFormLogic* UIManager::CachedUIForm(const std::string& uiFormAssetName) const {
+  for (const UIFormLogic* cached : m_cache)
+    if (cached->m_assetName == uiFormAssetName && !cached->IsDestroyed()) return cached;
+  return nullptr;
+}
+
 Transform* UIManager::CacheRoot() {
   if (!m_cacheRoot) {
     if (!m_root) m_root = m_scene.CreateGameObject("UI Form Instances");

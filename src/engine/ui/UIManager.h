@@ -88,6 +88,8 @@ class UIManager {
   int InstanceCapacity() const { return m_capacity; }
   void SetInstanceCapacity(int capacity);
   int CachedInstanceCount() const { return static_cast<int>(m_cache.size()); }
+  // A closed instance of the form kept in the cache (a preloaded one, say), or null.
+  const UIFormLogic* CachedUIForm(const std::string& uiFormAssetName) const;
 
   // Completes queued opens, then OnUpdate of every open form that is not paused. Once per frame.
   void Update(float elapseSeconds, float realElapseSeconds);

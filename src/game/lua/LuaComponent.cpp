@@ -77,9 +77,35 @@ LuaComponent::LuaComponent(engine::LuaStateOptions options) : m_globalLuaEnv(opt
 LuaComponent::~LuaComponent() {
   Unhook();
   // The loads die with the component: their callbacks would reach a host that is gone.
-  if (engine::ResourceManager* resources = Resources())
+  if (engine::ResourceManager* resources = Resources()) {
     for (const auto& [token, id] : m_pending) resources->CancelLoad(id);
+    for (const engine::Asset* kept : m_kept) resources->UnloadAsset(kept);
+  }
   if (s_instance == this) s_instance = nullptr;
+}
+
+bool LuaComponent::KeepLoaded(const std::string& filepath) {
+  engine::ResourceManager* resources = Resources();
+  if (resources == nullptr) {
+    engine::Log::Error("KeepLoaded {}: no resource manager", filepath);
+    return false;
+  }
+  if (!m_keptPaths.insert(filepath).second) return true;  // kept (or asked for) already
+  const uint64_t token = m_nextToken++;
+  engine::LoadAssetCallbacks callbacks;
+  callbacks.success = [this, token](const std::string&, const engine::Asset* asset, float, void*) {
+    m_pending.erase(token);
+    m_kept.push_back(asset);  // held until this component goes
+  };
+  callbacks.failure = [this, token](const std::string& assetName, const std::string& error, void*) {
+    m_pending.erase(token);
+    // Its first LoadLua reports the fault again, as it would have without this.
+    engine::Log::Warning("script {} not kept loaded ahead: {}", assetName, error);
+  };
+  const engine::ResourceManager::LoadId id = resources->LoadAsset(filepath, std::move(callbacks));
+  if (id == 0) return false;
+  m_pending.emplace(token, id);
+  return true;
 }
 
 bool LuaComponent::LoadLua(const std::string& filepath, LoadLuaSuccess onComplete, void* userData,

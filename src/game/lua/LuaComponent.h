@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "engine/framework/ResourceManager.h"
 #include "engine/script/LuaResult.h"
@@ -51,6 +53,13 @@ class LuaComponent {
   bool LoadLua(const std::string& filepath, LoadLuaSuccess onComplete, void* userData = nullptr,
                LoadLuaFailure onFailure = {});
 
+  // Loads a script asset and holds it for this component's life (asked for again, it is
+  // loaded once), so that a later LoadLua of it (a preloaded form's first open) completes from
+  // the resource manager's hold without resolving or reading the file. The LoadLua still
+  // completes on a later frame, as any. False when there is no resource manager (logged); a
+  // load that fails is logged as a warning.
+  bool KeepLoaded(const std::string& filepath);
+
   // Runs a loaded script's text in the global environment with the asset's name (its path) as
   // chunk name. Errors are logged and returned; the game goes on.
   engine::LuaResult RunScript(const engine::Asset* asset);
@@ -82,6 +91,9 @@ class LuaComponent {
   // Our loads in flight (request token -> resource load id), dropped on destruction.
   std::unordered_map<uint64_t, engine::ResourceManager::LoadId> m_pending;
   uint64_t m_nextToken = 1;
+  // Scripts held by KeepLoaded: the paths asked for, the assets loaded.
+  std::unordered_set<std::string> m_keptPaths;
+  std::vector<const engine::Asset*> m_kept;
   float m_clock = 0.0f;
   float lastGcTime = 0.0f;
   int64_t m_housekeepingCount = 0;

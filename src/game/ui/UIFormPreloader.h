@@ -17,7 +17,8 @@ class UIFormCfgAsset;
 // first open takes back and initialises. A form that is open or opening when its turn comes
 // already has its instance and is skipped; the launch splash is always left to its open. The form
 // manager's instance capacity is raised by the number of forms, so the preloaded instances do not
-// push out the ones closed in play.
+// push out the ones closed in play. A scripted form's script is held loaded by the script host
+// from then on (LuaComponent::KeepLoaded), so the first open does not read it from disk either.
 class UIFormPreloader {
  public:
   // Preloads the next form; false once every form has had its turn (or there is no table).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string_view>
 
 #include "engine/core/Paths.h"
 #include "engine/core/Time.h"
@@ -13,6 +14,7 @@
 #include "engine/framework/MeshAsset.h"
 #include "engine/framework/SoundAsset.h"
 #include "support/TempDir.h"
+#include "support/alloc/AllocationCounter.h"
 
 using engine::Asset;
 using engine::AssetKind;
@@ -268,6 +270,48 @@ TEST_F(ResourceManagerTest, SameFileIsSharedWhileReferencedAndReadAgainAfterItsL
   ASSERT_EQ(fresh.successes, 1);
   EXPECT_EQ(fresh.asset->AsJson()->Json()["version"], 2);
   EXPECT_EQ(m_resources.ReferenceCount(fresh.asset), 1);
+}
+
+// A held asset asked for again by a name seen before (a preloaded form's script at its first
+// open) is completed from the hold: the same asset, the file neither resolved nor read again
+// (a change on disk does not show, and completing the request allocates nothing), while other
+// names of the same file still find it. Once released, its names resolve afresh.
+TEST_F(ResourceManagerTest, AHeldAssetAskedForAgainByNameIsCompletedWithoutResolvingItsFile) {
+  Write("Res/LuaFiles/offer.lua", "return 1");
+  const Outcome held = Load("Assets/Res/LuaFiles/offer.lua");
+  ASSERT_EQ(held.successes, 1);
+  Write("Res/LuaFiles/offer.lua", "return 2");
+  for (const char* name : {"Assets/Res/LuaFiles/offer.lua", "Res/LuaFiles/offer.lua",
+                           "Assets/Res/LuaFiles/offer.lua"}) {
+    Outcome again;
+    engine::LoadAssetCallbacks callbacks;  // records no text: a copied name would allocate
+    callbacks.success = [&again](const std::string&, const Asset* asset, float, void*) {
+      ++again.successes;
+      again.asset = asset;
+    };
+    ASSERT_NE(m_resources.LoadAsset(name, std::move(callbacks)), 0u);
+    AllocationCounter::Start();
+    m_resources.Update();
+    const long allocations = AllocationCounter::Stop();
+    ASSERT_EQ(again.successes, 1) << name;
+    EXPECT_EQ(again.asset, held.asset) << name;
+    EXPECT_EQ(again.asset->AsBytes()->Text(), "return 1") << name;
+    if (std::string_view(name) == "Assets/Res/LuaFiles/offer.lua") {
+      EXPECT_EQ(allocations, 0) << "a name seen before is not resolved again";
+    }
+    EXPECT_TRUE(m_resources.UnloadAsset(again.asset));
+  }
+  EXPECT_EQ(m_resources.ReferenceCount(held.asset), 1);
+  EXPECT_TRUE(m_resources.UnloadAsset(held.asset));
+  EXPECT_EQ(m_resources.LoadedCount(), 0u);
+
+  // Released: the same name reads the file as it is now, and a file gone is reported.
+  const Outcome fresh = Load("Assets/Res/LuaFiles/offer.lua");
+  ASSERT_EQ(fresh.successes, 1);
+  EXPECT_EQ(fresh.asset->AsBytes()->Text(), "return 2");
+  EXPECT_TRUE(m_resources.UnloadAsset(fresh.asset));
+  fs::remove(m_content / "Res/LuaFiles/offer.lua");
+  EXPECT_EQ(Load("Assets/Res/LuaFiles/offer.lua").failures, 1);
 }
 
 TEST_F(ResourceManagerTest, RequestsFromCallbacksCompleteOnTheNextUpdate) {

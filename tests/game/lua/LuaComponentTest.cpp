@@ -277,6 +277,40 @@ TEST_F(LuaComponentTest, InstanceFollowsTheComponent) {
   EXPECT_EQ(LuaComponent::Instance(), nullptr);
 }
 
+// A script kept loaded ahead (a preloaded form's) is what a later LoadLua of it hands over, on a
+// later frame as ever, even if its file changed since; it stays loaded past that load, is kept
+// once however often asked for, and goes with the host. A script that cannot be kept is
+// reported and still fails its LoadLua as before.
+TEST_F(LuaComponentTest, AScriptKeptLoadedIsHandedOverFromTheHoldAndReleasedWithTheHost) {
+  WriteScript("offer.lua", "offer = 1\n");
+  EXPECT_TRUE(m_lua->KeepLoaded(Path("offer.lua")));
+  EXPECT_TRUE(m_lua->KeepLoaded(Path("offer.lua")));
+  const int warnings = engine::Log::WarningCount();
+  EXPECT_TRUE(m_lua->KeepLoaded(Path("missing.lua")));
+  Frames(1);
+  EXPECT_EQ(engine::Log::WarningCount(), warnings + 1) << "the missing script is reported";
+  EXPECT_EQ(GameEntry::Resource().LoadedCount(), 1u) << "kept once";
+  EXPECT_EQ(m_lua->PendingLoads(), 0u);
+
+  WriteScript("offer.lua", "offer = 2\n");
+  Loaded loaded;
+  Load("offer.lua", &loaded, true);
+  EXPECT_EQ(loaded.calls, 0);  // never inside LoadLua
+  Frames(1);
+  ASSERT_EQ(loaded.calls, 1);
+  EXPECT_EQ(loaded.text, "offer = 1\n") << "the kept script, not the file as it is now";
+  EXPECT_EQ(m_lua->GlobalLuaEnv().GetGlobal("offer"), LuaValue(int64_t{1}));
+  EXPECT_EQ(GameEntry::Resource().LoadedCount(), 1u) << "still held after the load";
+
+  Loaded missing;
+  Load("missing.lua", &missing);
+  Frames(1);
+  EXPECT_EQ(missing.calls, 0);
+
+  m_lua.reset();
+  EXPECT_EQ(GameEntry::Resource().LoadedCount(), 0u) << "released with the host";
+}
+
 TEST_F(LuaComponentTest, DestroyingTheHostDropsItsLoads) {
   WriteScript("late.lua", "late = true\n");
   int calls = 0;
