@@ -39,11 +39,7 @@ AreaItemRenderer::~AreaItemRenderer() {
 }
 
 void AreaItemRenderer::MarkChanged(uint32_t slot) {
-  if (m_changedBegin >= m_changedEnd) {
-    m_changedBegin = slot;
-    m_changedEnd = slot + 1;
-    return;
-  }
+  // No branch: an empty range is (kNoChange, 0), so the first slot sets both ends.
   m_changedBegin = std::min(m_changedBegin, slot);
   m_changedEnd = std::max(m_changedEnd, slot + 1);
 }
@@ -136,7 +132,7 @@ void AreaItemRenderer::UpdateBuffers() {
   const engine::IndirectDrawArgs args = CurrentArgs();
   m_args = args.ToArray();
   m_backend->SetArgs(m_argsBuffer, args);
-  m_changedBegin = m_changedEnd = 0;
+  ClearChanged();
   m_filled = true;
 }
 
@@ -151,10 +147,9 @@ void AreaItemRenderer::UploadChanged() {
                        std::span<const engine::Vector3>(m_positions.data() + begin, n), begin);
     m_backend->SetData(m_buffers.rotations,
                        std::span<const engine::Vector3>(m_rotations.data() + begin, n), begin);
-    m_backend->SetData(m_buffers.scales, std::span<const float>(m_scales.data() + begin, n),
-                       begin);
+    m_backend->SetData(m_buffers.scales, std::span<const float>(m_scales.data() + begin, n), begin);
   }
-  m_changedBegin = m_changedEnd = 0;
+  ClearChanged();
   const engine::IndirectDrawArgs args = CurrentArgs();
   const auto values = args.ToArray();
   if (values != m_args) {

@@ -72,6 +72,10 @@ class AreaItemRenderer {
   void Store(uint32_t slot, const ItemPosRotInfo& pose);
   bool Insert(int handle, const ItemPosRotInfo& pose);
   void MarkChanged(uint32_t slot);
+  void ClearChanged() {
+    m_changedBegin = kNoChange;
+    m_changedEnd = 0;
+  }
   // Copies the slots written since the last fill and the arguments when they changed.
   void UploadChanged();
   engine::IndirectDrawArgs CurrentArgs() const;
@@ -95,7 +99,8 @@ class AreaItemRenderer {
   uint32_t m_count = 0;
   // Slots [m_changedBegin, m_changedEnd) were written since the buffers were last filled; the
   // buffers hold the staged poses everywhere else (once m_filled).
-  uint32_t m_changedBegin = 0;
+  static constexpr uint32_t kNoChange = UINT32_MAX;
+  uint32_t m_changedBegin = kNoChange;
   uint32_t m_changedEnd = 0;
   bool m_filled = false;
   bool m_overflowLogged = false;
