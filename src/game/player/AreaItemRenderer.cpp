@@ -1,5 +1,6 @@
 #include "game/player/AreaItemRenderer.h"
 
+#include <algorithm>
 #include <span>
 
 #include "engine/core/Log.h"
@@ -37,7 +38,14 @@ AreaItemRenderer::~AreaItemRenderer() {
   Release();
 }
 
+void AreaItemRenderer::MarkChanged(uint32_t slot) {
+  // No branch: an empty range is (kNoChange, 0), so the first slot sets both ends.
+  m_changedBegin = std::min(m_changedBegin, slot);
+  m_changedEnd = std::max(m_changedEnd, slot + 1);
+}
+
 void AreaItemRenderer::Store(uint32_t slot, const ItemPosRotInfo& pose) {
+  MarkChanged(slot);
   m_poses[slot] = pose;
   m_positions[slot] = pose.pos;
   m_rotations[slot] = pose.rot;  // the angles; the item shader turns them (ItemRotation)
@@ -96,6 +104,7 @@ void AreaItemRenderer::DelItemRender(int handle) {
     m_scales[slot] = m_scales[last];
     m_slotHandles[slot] = moved;
     m_handleSlots.Set(moved, slot);
+    MarkChanged(static_cast<uint32_t>(slot));
   }
   m_slotHandles[last] = 0;
   --m_count;
@@ -107,22 +116,55 @@ const ItemPosRotInfo* AreaItemRenderer::GetItemPosRotInfo(int handle) const {
   return slot >= 0 ? &m_poses[slot] : nullptr;
 }
 
+engine::IndirectDrawArgs AreaItemRenderer::CurrentArgs() const {
+  engine::IndirectDrawArgs args;
+  if (m_mesh) args = engine::RenderBackend::ArgsFor(*m_mesh, 0, m_count);
+  args.instanceCount = m_count;
+  return args;
+}
+
 void AreaItemRenderer::UpdateBuffers() {
   if (m_buffers.positions.IsNull() || m_argsBuffer.IsNull()) return;
   m_backend->SetInstanceData(m_buffers,
                              std::span<const engine::Vector3>(m_positions.data(), m_count),
                              std::span<const engine::Vector3>(m_rotations.data(), m_count),
                              std::span<const float>(m_scales.data(), m_count));
-  engine::IndirectDrawArgs args;
-  if (m_mesh) args = engine::RenderBackend::ArgsFor(*m_mesh, 0, m_count);
-  args.instanceCount = m_count;
+  const engine::IndirectDrawArgs args = CurrentArgs();
   m_args = args.ToArray();
   m_backend->SetArgs(m_argsBuffer, args);
+  ClearChanged();
+  m_filled = true;
+}
+
+void AreaItemRenderer::UploadChanged() {
+  if (m_buffers.positions.IsNull() || m_argsBuffer.IsNull()) return;
+  // Slots at or past the count are not drawn; a removal that left them changed needs nothing.
+  const uint32_t begin = m_changedBegin;
+  const uint32_t end = std::min(m_changedEnd, m_count);
+  if (begin < end) {
+    const size_t n = end - begin;
+    m_backend->SetData(m_buffers.positions,
+                       std::span<const engine::Vector3>(m_positions.data() + begin, n), begin);
+    m_backend->SetData(m_buffers.rotations,
+                       std::span<const engine::Vector3>(m_rotations.data() + begin, n), begin);
+    m_backend->SetData(m_buffers.scales, std::span<const float>(m_scales.data() + begin, n), begin);
+  }
+  ClearChanged();
+  const engine::IndirectDrawArgs args = CurrentArgs();
+  const auto values = args.ToArray();
+  if (values != m_args) {
+    m_args = values;
+    m_backend->SetArgs(m_argsBuffer, args);
+  }
 }
 
 void AreaItemRenderer::Update() {
   if (bDirty) {
-    UpdateBuffers();
+    if (m_filled) {
+      UploadChanged();
+    } else {
+      UpdateBuffers();
+    }
     bDirty = false;
   }
   if (!m_mesh || m_mesh->subMeshCount() == 0 || !m_material || m_buffers.positions.IsNull() ||

@@ -44,9 +44,11 @@ class AreaItemRenderer {
   void RefreshItemRender(int handle, const ItemPosRotInfo& pose);
   // Removes the handle; an absent one is ignored.
   void DelItemRender(int handle);
-  // Copies the live poses and the draw arguments to the GPU buffers.
+  // Copies all live poses and the draw arguments to the GPU buffers.
   void UpdateBuffers();
-  // Refills the buffers when something changed, then issues the draw.
+  // Brings the buffers up to date when something changed (after the first fill only the slots
+  // written since the last one are copied, and the arguments only when they differ), then
+  // issues the draw.
   void Update();
   // Releases the four GPU buffers; the renderer draws nothing afterwards.
   void Release();
@@ -69,6 +71,14 @@ class AreaItemRenderer {
  private:
   void Store(uint32_t slot, const ItemPosRotInfo& pose);
   bool Insert(int handle, const ItemPosRotInfo& pose);
+  void MarkChanged(uint32_t slot);
+  void ClearChanged() {
+    m_changedBegin = kNoChange;
+    m_changedEnd = 0;
+  }
+  // Copies the slots written since the last fill and the arguments when they changed.
+  void UploadChanged();
+  engine::IndirectDrawArgs CurrentArgs() const;
 
   engine::RenderBackend* m_backend;
   const engine::Mesh* m_mesh;
@@ -87,6 +97,12 @@ class AreaItemRenderer {
   std::vector<int> m_slotHandles;
   ItemHandleTable m_handleSlots;
   uint32_t m_count = 0;
+  // Slots [m_changedBegin, m_changedEnd) were written since the buffers were last filled; the
+  // buffers hold the staged poses everywhere else (once m_filled).
+  static constexpr uint32_t kNoChange = UINT32_MAX;
+  uint32_t m_changedBegin = kNoChange;
+  uint32_t m_changedEnd = 0;
+  bool m_filled = false;
   bool m_overflowLogged = false;
 };
 
