@@ -17,33 +17,21 @@
 #include <string>
 #include <vector>
 
-#include "game/datatable/TableTool.h"
 #include "game/player/GamePlayMgr.h"
-#include "game/playerdata/LateGameRecord.h"
 #include "game/playerdata/NormalDataMgr.h"
 #include "game/playerdata/PlayerDataMgr.h"
-#include "game/playerdata/PlayerDataText.h"
 #include "support/BenchSupport.h"
 #include "support/FrameStepTimes.h"
 #include "support/HeadlessGame.h"
+#include "support/LateGameText.h"
 #include "support/ServicePeer.h"
 #include "support/alloc/AllocationCounter.h"
 
 namespace {
 
-std::string LateGameText(std::string* error) {
-  ConfigPB::Table table;
-  if (!game::TableTool::ReadTableFile(benchsupport::ContentRoot() / "DataTable" / "all.bytes",
-                                      &table, error))
-    return {};
-  Msg::PlayerData record;
-  if (!game::LateGameRecord::Build(table, record, error)) return {};
-  return game::PlayerDataText::Encode(record);
-}
-
 void BM_LateGameFrame(benchmark::State& state) {
   std::string error;
-  const std::string text = LateGameText(&error);
+  const std::string text = benchsupport::LateGameText(&error);
   if (text.empty()) {
     state.SkipWithError(("no late-game record: " + error).c_str());
     return;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -127,12 +126,6 @@ struct SaveWorld {
 // The frame's cost: serialise, Base64 and the hand-over to the commit thread (the game's
 // store), or, with the argument 0, the whole commit on the frame (a store without the thread:
 // the physical reference, mostly SQLite's sync).
-double ThreadCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
-}
-
 void BM_DeviceSaveLateGameRecord(benchmark::State& state) {
   const bool background = state.range(0) != 0;
   SaveWorld world(background);
@@ -141,11 +134,11 @@ void BM_DeviceSaveLateGameRecord(benchmark::State& state) {
   double threadCpuSeconds = 0.0;
   for (auto _ : state) {
     normal.AddGold(1);  // a real change each time, as in play
-    const double cpuStart = ThreadCpuSeconds();
+    const double cpuStart = benchsupport::ThreadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const bool saved = world.mgr->SavePlayerDataToDrive();
     const auto end = std::chrono::steady_clock::now();
-    threadCpuSeconds += ThreadCpuSeconds() - cpuStart;
+    threadCpuSeconds += benchsupport::ThreadCpuSeconds() - cpuStart;
     // A save a second: the commit thread has finished before the next one.
     if (!saved || !world.kv.FinishBackgroundCommit()) {
       state.SkipWithError("the device store refused the save");

@@ -11,43 +11,24 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "engine/net/HttpClient.h"
-#include "game/datatable/TableTool.h"
-#include "game/playerdata/LateGameRecord.h"
 #include "game/playerdata/NormalDataMgr.h"
 #include "game/playerdata/PlayerDataMgr.h"
-#include "game/playerdata/PlayerDataText.h"
 #include "game/procedure/GameEntry.h"
 #include "support/BenchSupport.h"
 #include "support/HeadlessGame.h"
+#include "support/LateGameText.h"
 #include "support/ServicePeer.h"
 #include "support/alloc/AllocationCounter.h"
 
 namespace {
 
-double ThreadCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
-}
-
-std::string LateGameText(std::string* error) {
-  ConfigPB::Table table;
-  if (!game::TableTool::ReadTableFile(benchsupport::ContentRoot() / "DataTable" / "all.bytes",
-                                      &table, error))
-    return {};
-  Msg::PlayerData record;
-  if (!game::LateGameRecord::Build(table, record, error)) return {};
-  return game::PlayerDataText::Encode(record);
-}
-
 void BM_ServerSaveLateGameRecord(benchmark::State& state) {
   std::string error;
-  const std::string text = LateGameText(&error);
+  const std::string text = benchsupport::LateGameText(&error);
   if (text.empty()) {
     state.SkipWithError(("no late-game record: " + error).c_str());
     return;
@@ -90,11 +71,11 @@ void BM_ServerSaveLateGameRecord(benchmark::State& state) {
     Msg::NormalData& normal = *data->playerData().mutable_normaldata();
     normal.set_totalgold(normal.totalgold() + 1);
     AllocationCounter::Start();
-    const double cpuStart = ThreadCpuSeconds();
+    const double cpuStart = benchsupport::ThreadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     data->SavePlayerDataToServer(true);
     const auto end = std::chrono::steady_clock::now();
-    threadCpuSeconds += ThreadCpuSeconds() - cpuStart;
+    threadCpuSeconds += benchsupport::ThreadCpuSeconds() - cpuStart;
     const bool answered = settle();
     allocations += AllocationCounter::Stop();
     if (!answered) {

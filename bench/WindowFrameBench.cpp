@@ -16,13 +16,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 
 #include "apps/window/GmPanel.h"
 #include "apps/window/WindowGame.h"
 #include "render_gl/GlRenderBackend.h"
 #include "render_gl/GlWindow.h"
+#include "support/BenchSupport.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -50,12 +50,6 @@ struct LateGame {
   }
 };
 
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 // Mesa reads this when it opens the display, so it is set before the first window.
 void KeepDriverWorkOffTheFrameThread() {
   setenv("mesa_glthread", "true", 0);
@@ -73,10 +67,10 @@ void Run(benchmark::State& state, bool wholeFrame) {
   for (auto _ : state) {
     late.game->Frame(kDt);
     if (!wholeFrame) state.PauseTiming();
-    const double before = ThreadCpuSeconds();
+    const double before = benchsupport::ThreadCpuSeconds();
     late.game->Present();
     glFinish();
-    presentCpu += ThreadCpuSeconds() - before;
+    presentCpu += benchsupport::ThreadCpuSeconds() - before;
     if (!wholeFrame) state.ResumeTiming();
     const auto& stats = late.game->backend().lastFrameStats();
     draws += stats.drawCalls();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <ctime>
 #include <vector>
 
 namespace benchsupport {
@@ -15,6 +16,13 @@ inline double Percentile99(const std::vector<double>& values) {
   std::sort(sorted.begin(), sorted.end());
   const size_t rank = static_cast<size_t>(0.99 * static_cast<double>(sorted.size() - 1) + 0.5);
   return sorted[rank];
+}
+
+// CPU time of the calling thread, in seconds.
+inline double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
 }
 
 }  // namespace benchsupport
