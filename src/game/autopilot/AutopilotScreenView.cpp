@@ -4,7 +4,6 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -12,23 +11,9 @@
 #include "engine/ui/UIFormLogic.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIManager.h"
+#include "game/ui/UIScreenDump.h"
 
 namespace game {
-namespace {
-
-// The form's name: the last part of its asset path.
-std::string_view NameOfAsset(std::string_view asset) {
-  const size_t slash = asset.find_last_of('/');
-  return slash == std::string_view::npos ? asset : asset.substr(slash + 1);
-}
-
-bool Visible(const engine::GameObject& object, const engine::Graphic* graphic) {
-  if (!object.activeInHierarchy()) return false;
-  if (graphic != nullptr && !graphic->enabled()) return false;
-  return engine::CanvasGroup::EffectiveAlpha(object) > 0.0f;
-}
-
-}  // namespace
 
 bool AutopilotScreenView::IsBackground(std::string_view formName) {
   return formName == "UIMain" || formName == "show_msg";
@@ -57,13 +42,13 @@ void AutopilotScreenView::Read(const engine::UIManager& ui) {
   ui.GetAllLoadedUIForms(m_open);
   const engine::UIFormLogic* top = nullptr;
   for (const engine::UIFormLogic* form : m_open)
-    if (!IsBackground(NameOfAsset(form->UIFormAssetName()))) top = form;
+    if (!IsBackground(UIScreenDump::FormName(form->UIFormAssetName()))) top = form;
   m_open.clear();
   if (top == nullptr) return;
   // Screen rectangles are only good once laid out for the current screen.
   engine::UILayout::RebuildAll();
   m_hasForm = true;
-  m_formName.assign(NameOfAsset(top->UIFormAssetName()));
+  m_formName.assign(UIScreenDump::FormName(top->UIFormAssetName()));
   m_serialId = top->SerialId();
   AddWidgets(*top->gameObject(), true);
 }
@@ -79,7 +64,7 @@ void AutopilotScreenView::AddWidgets(const engine::GameObject& object, bool isRo
     const auto* toggle = object.GetComponent<engine::Toggle>();
     const engine::Graphic* graphic = text != nullptr ? static_cast<const engine::Graphic*>(text)
                                                      : static_cast<const engine::Graphic*>(image);
-    if ((graphic != nullptr || button || toggle) && Visible(object, graphic)) {
+    if ((graphic != nullptr || button || toggle) && UIScreenDump::IsVisible(object, graphic)) {
       Widget& w = Add();
       w.name.assign(object.name());
       if (text != nullptr) {

@@ -23,18 +23,6 @@ nlohmann::json RectJson(const engine::Rect& r) {
   return {r.min.x, r.min.y, r.size.x, r.size.y};
 }
 
-// The form's name: the last part of its asset path.
-std::string FormName(const std::string& asset) {
-  const size_t slash = asset.find_last_of('/');
-  return slash == std::string::npos ? asset : asset.substr(slash + 1);
-}
-
-bool Visible(const engine::GameObject& object, const engine::Graphic* graphic) {
-  if (!object.activeInHierarchy()) return false;
-  if (graphic != nullptr && !graphic->enabled()) return false;
-  return engine::CanvasGroup::EffectiveAlpha(object) > 0.0f;
-}
-
 void AddWidgets(const engine::GameObject& object, const std::string& path, bool isRoot,
                 nlohmann::json& out) {
   if (!object.activeInHierarchy()) return;
@@ -46,7 +34,7 @@ void AddWidgets(const engine::GameObject& object, const std::string& path, bool 
   const engine::Graphic* graphic = text != nullptr ? static_cast<const engine::Graphic*>(text)
                                                    : static_cast<const engine::Graphic*>(image);
   if (!isRoot && rect != nullptr && (graphic != nullptr || button || toggle) &&
-      Visible(object, graphic)) {
+      UIScreenDump::IsVisible(object, graphic)) {
     nlohmann::json w{{"name", object.name()},
                      {"path", path},
                      {"kind", toggle   ? "Toggle"
@@ -73,6 +61,17 @@ void AddWidgets(const engine::GameObject& object, const std::string& path, bool 
 
 }  // namespace
 
+std::string_view UIScreenDump::FormName(std::string_view asset) {
+  const size_t slash = asset.find_last_of('/');
+  return slash == std::string_view::npos ? asset : asset.substr(slash + 1);
+}
+
+bool UIScreenDump::IsVisible(const engine::GameObject& object, const engine::Graphic* graphic) {
+  if (!object.activeInHierarchy()) return false;
+  if (graphic != nullptr && !graphic->enabled()) return false;
+  return engine::CanvasGroup::EffectiveAlpha(object) > 0.0f;
+}
+
 nlohmann::json UIScreenDump::Capture(const engine::UIManager& ui) {
   engine::UILayout::RebuildAll();
   nlohmann::json forms = nlohmann::json::array();
@@ -80,8 +79,9 @@ nlohmann::json UIScreenDump::Capture(const engine::UIManager& ui) {
   ui.GetAllLoadedUIForms(open);
   for (const engine::UIFormLogic* form : open) {
     nlohmann::json widgets = nlohmann::json::array();
-    AddWidgets(*form->gameObject(), FormName(form->UIFormAssetName()), true, widgets);
-    forms.push_back({{"name", FormName(form->UIFormAssetName())},
+    const std::string name(UIScreenDump::FormName(form->UIFormAssetName()));
+    AddWidgets(*form->gameObject(), name, true, widgets);
+    forms.push_back({{"name", name},
                      {"asset", form->UIFormAssetName()},
                      {"group", form->GetUIGroup() ? form->GetUIGroup()->Name() : ""},
                      {"serialId", form->SerialId()},

@@ -2,12 +2,15 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 namespace engine {
+class GameObject;
+class Graphic;
 class UIManager;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -27,6 +30,11 @@ class UIScreenDump {
   // Writes Capture as indented JSON; false (with `error`) when the file cannot be written.
   static bool Write(const engine::UIManager& ui, const std::filesystem::path& file,
                     std::string* error);
+
+  // The rules above, for readers that walk the forms themselves (the autopilot's screen).
+  // A form's name: the last part of its asset path.
+  static std::string_view FormName(std::string_view asset);
+  static bool IsVisible(const engine::GameObject& object, const engine::Graphic* graphic);
 };
 
 }  // namespace game
