@@ -10,11 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include "PollUntil.h"
 #include "support/LoopbackServer.h"
 #include "support/RawReplyServer.h"
 
 using engine::HttpClient;
 using engine::HttpResult;
+using nettest::PollUntil;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -22,18 +24,6 @@ using testsupport::LoopbackServer;
 using testsupport::RawReplyServer;
 
 namespace {
-
-// Polls like the frame loop does until `done` holds. The bound only keeps a broken client from
-// hanging the suite; no test measures time.
-bool PollUntil(HttpClient& client, const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    client.Poll();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 // The server is declared before the client so that the client (and its open connections) goes
 // first and the server stops promptly.

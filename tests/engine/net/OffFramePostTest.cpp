@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "PollUntil.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/OffFramePost.h"
 #include "support/LoopbackServer.h"
@@ -19,20 +20,11 @@
 
 using engine::HttpClient;
 using engine::HttpResult;
+using nettest::PollUntil;
 using ::testing::HasSubstr;
 using testsupport::LoopbackServer;
 
 namespace {
-
-bool PollUntil(HttpClient& client, const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    client.Poll();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 // A post of a URL and a body fixed at Prepare, recording on which thread each step ran and what
 // the exchange gave. Delivered() optionally runs a hook (a restart, say).
