@@ -18,8 +18,17 @@ add_link_options(${STACKWORKS_SANITIZE_FLAGS})
 # file below when it reads the build's test list, so the options hold for `ctest` run by hand as
 # well as for scripts/test, and reach the processes a test starts (the game, the service). Options
 # already in the environment come first and are overridden by these.
+#
+# intercept_tls_get_addr=0: the runtime of GCC 12 (and of LLVM before 17) takes a library's
+# block of dynamic thread-local storage (LLVM's, which Mesa loads for the window, in the window
+# tests) that starts 16 bytes past a page for glibc 2.19-2.24's own allocation, reads the two words
+# before it as that block's start and size, and at exit LeakSanitizer's tracer scans that made-up
+# range and dies ("Tracer caught signal 11") before any leak is reported. Since glibc 2.25 those
+# blocks come from malloc, so LeakSanitizer finds them, and what they point at, through glibc's
+# own table of them without the interceptor. SanitizerProbe.dynamic-tls checks both.
 set(STACKWORKS_LSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/cmake/lsan.supp)
-set(STACKWORKS_ASAN_OPTIONS "detect_leaks=1:halt_on_error=1:abort_on_error=0")
+set(STACKWORKS_ASAN_OPTIONS
+    "detect_leaks=1:halt_on_error=1:abort_on_error=0:intercept_tls_get_addr=0")
 set(STACKWORKS_LSAN_OPTIONS "suppressions=${STACKWORKS_LSAN_SUPPRESSIONS}:print_suppressions=0")
 set(STACKWORKS_UBSAN_OPTIONS "print_stacktrace=1:halt_on_error=1")
 file(WRITE ${PROJECT_BINARY_DIR}/SanitizerEnvironment.cmake
