@@ -1,6 +1,7 @@
 #include "engine/host/AnalyticsProperties.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
@@ -11,6 +12,19 @@ AnalyticsProperties::AnalyticsProperties(std::initializer_list<Entry> entries) {
 
 AnalyticsProperties::AnalyticsProperties(const AnalyticsProperties& other)
     : m_entries(other.begin(), other.end()), m_size(other.m_size) {}
+
+AnalyticsProperties::AnalyticsProperties(AnalyticsProperties&& other) noexcept
+    : m_entries(std::move(other.m_entries)), m_size(std::exchange(other.m_size, 0)) {
+  other.m_entries.clear();
+}
+
+AnalyticsProperties& AnalyticsProperties::operator=(AnalyticsProperties&& other) noexcept {
+  if (this == &other) return *this;
+  m_entries = std::move(other.m_entries);
+  m_size = std::exchange(other.m_size, 0);
+  other.m_entries.clear();
+  return *this;
+}
 
 AnalyticsProperties& AnalyticsProperties::operator=(const AnalyticsProperties& other) {
   if (this == &other) return *this;

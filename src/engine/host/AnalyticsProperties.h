@@ -25,9 +25,10 @@ class AnalyticsProperties {
   // Later entries with a key seen before replace the earlier value.
   AnalyticsProperties(std::initializer_list<Entry> entries);
   AnalyticsProperties(const AnalyticsProperties& other);
-  AnalyticsProperties(AnalyticsProperties&& other) noexcept = default;
+  // A moved-from map is empty.
+  AnalyticsProperties(AnalyticsProperties&& other) noexcept;
   AnalyticsProperties& operator=(const AnalyticsProperties& other);
-  AnalyticsProperties& operator=(AnalyticsProperties&& other) noexcept = default;
+  AnalyticsProperties& operator=(AnalyticsProperties&& other) noexcept;
 
   void Set(std::string_view key, const AnalyticsValue& value);
   void Set(std::string_view key, AnalyticsValue&& value);

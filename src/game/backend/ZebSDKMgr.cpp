@@ -94,7 +94,7 @@ struct InFlight {
 
 ZebSDKMgr::ZebSDKMgr(const ClientConfig& config) {
   instance = this;
-  for (size_t i = 0; i < kInitialOffFramePosts; ++i) m_offFramePosts.emplace_back();
+  for (size_t i = 0; i < kOffFramePosts; ++i) m_offFramePosts.emplace_back();
   appSignKey = config.SignKey();
   appServerUrl = config.BaseUrl();
   appServerUrl2 = config.SecondaryBaseUrl();
@@ -445,8 +445,6 @@ bool ZebSDKMgr::StartOffFrame(const char* apiName, const FieldMap& postData,
   }
   const bool checked = post != nullptr;
   if (post == nullptr) post = unused != nullptr ? unused : other;
-  if (post == nullptr && m_offFramePosts.size() < kMaxOffFramePosts)
-    post = &m_offFramePosts.emplace_back();
   if (post == nullptr) return false;
   if (!checked) {
     // Checked in a buffer that keeps its room, so a post's first use allocates nothing.

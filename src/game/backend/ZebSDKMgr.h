@@ -280,14 +280,14 @@ class ZebSDKMgr : public engine::Trackable {
   bool m_isInPurchase = false;
   bool m_started = false;
   bool m_destroyed = false;
-  // The off-frame posts: the save upload and the heartbeat, with room for a save (a forced one,
-  // say) while an earlier one is under way. The network thread sends them one after another, so
-  // saves reach the service in the order they were made; when every post is under way (a slow
-  // service) one more is made, up to kMaxOffFramePosts, rather than sending a save through the
-  // front beside them, where it could overtake an older save and leave that one stored last.
-  // A deque keeps each post where it is while more are added.
-  static constexpr size_t kInitialOffFramePosts = 4;
-  static constexpr size_t kMaxOffFramePosts = 16;
+  // The off-frame posts: the save upload and the heartbeat, with room for saves (a forced one,
+  // say) while earlier ones are under way. The network thread sends them one after another, so
+  // saves reach the service in the order they were made; a slow service may have up to
+  // kOffFramePosts under way, rather than a save sent through the front beside them, where it
+  // could overtake an older save and leave that one stored last. All are made with the client
+  // (empty until the first request makes room in those not used yet), so that a slow service
+  // makes none on a frame. A deque keeps each post where it is.
+  static constexpr size_t kOffFramePosts = 16;
   std::deque<OffFrameFormPost> m_offFramePosts;
   // The URL of a post's first request, checked before it goes.
   std::string m_offFrameUrl;

@@ -291,6 +291,14 @@ TEST(AnalyticsProperties, ARefilledMapHoldsOnlyItsNewEntriesAndAllocatesNothing)
             (std::vector<std::string>{"AdId", "AdBoss", "IsLoadFailed", "FailedDesc", "AdType"}));
   EXPECT_EQ(*p.Find("AdType"), AnalyticsValue(2));
   EXPECT_NE(p, (AnalyticsProperties{{"AdId", longText}}));
+
+  // Moved, it goes whole; the map moved from is empty and takes entries again.
+  AnalyticsProperties moved = std::move(p);
+  EXPECT_EQ(moved.size(), 5u);
+  EXPECT_TRUE(p.empty());  // NOLINT(bugprone-use-after-move): the moved-from state is defined
+  EXPECT_EQ(p.begin(), p.end());
+  p.Set("Gold", 3);
+  EXPECT_EQ(p, (AnalyticsProperties{{"Gold", 3}}));
 }
 
 }  // namespace

@@ -222,8 +222,9 @@ TEST_F(OffFrameRequestTest, SavesMadeWhileEveryPostIsUnderWayReachTheServiceInOr
 }
 
 // A post taken for the first time while the earlier ones are under way (a service slower than
-// the saves) copies its request into room made when an earlier request was prepared: nothing
-// is allocated on the frame thread, and each request still carries its own fields.
+// the saves, seven requests at once here) copies its request into room made when an earlier
+// request was prepared: nothing is allocated on the frame thread, and each request still
+// carries its own fields, in the order made.
 TEST_F(OffFrameRequestTest, APostTakenForTheFirstTimeUnderLoadAllocatesNothingAndSendsItsFields) {
   struct Case {
     const char* api;
@@ -236,6 +237,10 @@ TEST_F(OffFrameRequestTest, APostTakenForTheFirstTimeUnderLoadAllocatesNothingAn
       {"api/Test/stall", "UserInfo", record.substr(0, 2000) + "AB"},
       {"api/Test/stallBigger", "UserInfo", record + record.substr(0, 1000)},
       {"api/Test/stallHeart", "IntervalSeond", "60"},
+      // More than a few under way at once (a slow service): no post is made on the frame.
+      {"api/Test/stall", "UserInfo", record + "QQ"},
+      {"api/Test/stall", "UserInfo", record.substr(0, 10)},
+      {"api/Test/stall", "UserInfo", record},
   };
   BackendWorld world(AtPeer());
   std::vector<Result> results(cases.size());
