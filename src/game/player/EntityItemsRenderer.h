@@ -28,10 +28,12 @@ namespace game {
 //  - bFixedDir without bShake: items rest where their flights ended; the holder sets targets.
 //
 // The per-frame step costs what changes: a resting item is placed again only when its layout
-// (anchor point, facing, rotation, mode) differs from the previous step's, and a list whose
-// items all rest is not walked at all while its layout stays. A record's own fields may be
-// changed only while the list that holds it is told: pushing it, taking its list through
-// GetItemRenderData or offsetting the type all make the next step walk the list in full.
+// (anchor point, facing, rotation, mode, area, drawing) differs from the previous step's, and a
+// list whose items all rest is not walked at all while its layout stays. So a held record's
+// fields (state, flight, relativePos, poses) are changed only between pushing it and the next
+// step, or through the list GetItemRenderData hands out, or by AddTypeRelativePosYOffset: each
+// of these makes the next step walk that list in full. arrItemTypeStackRenderData is for
+// reading.
 class EntityItemsRenderer {
  public:
   static constexpr int kItemTypeCount = ConfigPB::ItemMax;

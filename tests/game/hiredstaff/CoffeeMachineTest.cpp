@@ -183,6 +183,44 @@ TEST_F(CoffeeMachineTest, ACupReachesAWalkingPlayersPlateInDistanceOverTen) {
   }
 }
 
+// Riding on its plate, a cup is put again only when something moved: it stays exactly on the
+// plate whether the player stands, walks or someone else moves the cup, and standing still
+// leaves it unmarked.
+TEST_F(CoffeeMachineTest, ACupOnItsPlateIsPutAgainOnlyWhenSomethingMoved) {
+  game::CoffeeMachineLogic* machine = OpenMachine();
+  ASSERT_NE(machine, nullptr);
+  world.RunFrames(30);
+  ASSERT_EQ(machine->GetCoffeeCount(), 1);
+  game::CoffeeLogic* cup = machine->entityData->listCreatedCoffeeLogic.back();
+  PlacePlayerAtMachine();
+  ASSERT_EQ(world.player().Data().listCoffeeLogic.size(), 1u);
+  engine::Transform* plate = world.player().Data().arrCoffeeAttachTs[0];
+  for (int frames = 0; !cup->entityData->attachEnd && frames < 600; ++frames) world.RunFrames(1);
+  ASSERT_TRUE(cup->entityData->attachEnd);
+  engine::Transform* ts = cup->CachedTransform();
+  auto onPlate = [&] {
+    return ts->position() == plate->position() && ts->rotation() == plate->rotation();
+  };
+  world.RunFrames(2);
+  ASSERT_TRUE(onPlate());
+
+  const uint32_t still = ts->worldVersion();
+  world.RunFrames(10);
+  EXPECT_EQ(ts->worldVersion(), still) << "standing still, the cup is not moved";
+  EXPECT_TRUE(onPlate());
+
+  ts->SetPosition(ts->position() + engine::Vector3(5.0f, 0.0f, 0.0f));  // knocked off
+  world.RunFrames(1);
+  EXPECT_TRUE(onPlate());
+
+  engine::Transform* body = world.player().CachedTransform();
+  for (int i = 0; i < 10; ++i) {
+    body->SetPosition(body->position() + engine::Vector3(0.0f, 0.0f, 3.0f * HiredStaffWorld::kDt));
+    world.RunFrames(1);
+    EXPECT_TRUE(onPlate()) << i;
+  }
+}
+
 // A cup's show is queued with its record lent by the machine: hidden before the show completes,
 // the machine takes the cup back, and no cup appears for a machine that is gone.
 TEST_F(CoffeeMachineTest, HidingTheMachineCancelsTheCupItHasJustBrewed) {
