@@ -48,7 +48,7 @@ class AreaItemRenderer {
   void UpdateBuffers();
   // Brings the buffers up to date when something changed (after the first fill only the slots
   // written since the last one are copied, and the arguments only when they differ), then
-  // issues the draw.
+  // draws.
   void Update();
   // Releases the four GPU buffers; the renderer draws nothing afterwards.
   void Release();
