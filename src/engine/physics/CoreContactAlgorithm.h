@@ -3,6 +3,8 @@
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
 
+class btCollisionConfiguration;
+class btCollisionDispatcher;
 class btPersistentManifold;
 
 namespace engine {
@@ -22,6 +24,15 @@ class CoreContactAlgorithm : public btActivatingCollisionAlgorithm {
     btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
                                                    const btCollisionObjectWrapper* body0,
                                                    const btCollisionObjectWrapper* body1) override;
+  };
+
+  // The algorithms of both orders of the pair, to register with a dispatcher; they must outlive
+  // it.
+  struct CapsuleBoxFuncs {
+    CreateFunc capsuleBox;
+    CreateFunc boxCapsule;
+    // Takes the configuration's own algorithms as the fallbacks, then registers these.
+    void Register(btCollisionConfiguration& configuration, btCollisionDispatcher& dispatcher);
   };
 
   CoreContactAlgorithm(const btCollisionAlgorithmConstructionInfo& info,

@@ -259,8 +259,7 @@ struct PhysicsWorld::Impl {
 
   btDefaultCollisionConfiguration configuration;
   // A walker's capsule against a box: exact contacts (see CoreContactAlgorithm).
-  CoreContactAlgorithm::CreateFunc capsuleBox;
-  CoreContactAlgorithm::CreateFunc boxCapsule;
+  CoreContactAlgorithm::CapsuleBoxFuncs capsuleBoxFuncs;
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -288,14 +287,7 @@ struct PhysicsWorld::Impl {
   uint64_t stepCount = 0;
 
   explicit Impl(const Vector3& gravity) {
-    capsuleBox.general =
-        configuration.getCollisionAlgorithmCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
-    boxCapsule.general =
-        configuration.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE);
-    dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
-                                           &capsuleBox);
-    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE,
-                                           &boxCapsule);
+    capsuleBoxFuncs.Register(configuration, dispatcher);
     world.setGravity(ToBt(gravity));
     // Static colliders and triggers refresh their bounds themselves when they move.
     world.setForceUpdateAllAabbs(false);

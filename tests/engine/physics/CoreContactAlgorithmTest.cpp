@@ -25,14 +25,7 @@ class PairWorld {
  public:
   explicit PairWorld(bool exact) {
     if (exact) {
-      m_capsuleBox.general =
-          m_configuration.getCollisionAlgorithmCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
-      m_boxCapsule.general =
-          m_configuration.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE);
-      m_dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
-                                               &m_capsuleBox);
-      m_dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE,
-                                               &m_boxCapsule);
+      m_capsuleBoxFuncs.Register(m_configuration, m_dispatcher);
     }
     m_box.setMargin(kBoxMargin);
   }
@@ -83,8 +76,7 @@ class PairWorld {
   }
 
   btDefaultCollisionConfiguration m_configuration{SmallPools()};
-  CoreContactAlgorithm::CreateFunc m_capsuleBox;
-  CoreContactAlgorithm::CreateFunc m_boxCapsule;
+  CoreContactAlgorithm::CapsuleBoxFuncs m_capsuleBoxFuncs;
   btCollisionDispatcher m_dispatcher{&m_configuration};
   btDbvtBroadphase m_broadphase;
   btCollisionWorld m_world{&m_dispatcher, &m_broadphase, &m_configuration};
