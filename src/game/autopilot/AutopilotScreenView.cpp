@@ -56,32 +56,25 @@ void AutopilotScreenView::Read(const engine::UIManager& ui) {
 // What UIScreenDump lists: objects with a rectangle and a graphic, button or toggle, visible.
 void AutopilotScreenView::AddWidgets(const engine::GameObject& object, bool isRoot) {
   if (!object.activeInHierarchy()) return;
-  const auto* rect = object.GetComponent<engine::RectTransform>();
-  if (!isRoot && rect != nullptr) {
-    const auto* text = object.GetComponent<engine::Text>();
-    const auto* image = object.GetComponent<engine::Image>();
-    const auto* button = object.GetComponent<engine::Button>();
-    const auto* toggle = object.GetComponent<engine::Toggle>();
-    const engine::Graphic* graphic = text != nullptr ? static_cast<const engine::Graphic*>(text)
-                                                     : static_cast<const engine::Graphic*>(image);
-    if ((graphic != nullptr || button || toggle) && UIScreenDump::IsVisible(object, graphic)) {
-      Widget& w = Add();
-      w.name.assign(object.name());
-      if (text != nullptr) {
-        w.hasText = true;
-        w.text.assign(text->text());
-      }
-      if (button != nullptr || toggle != nullptr) {
-        w.hasInteractable = true;
-        w.interactable = toggle != nullptr ? toggle->IsInteractable() : button->IsInteractable();
-      }
-      if (image != nullptr && image->type == engine::Image::Type::Filled) {
-        w.hasFill = true;
-        w.fill = image->fillAmount();
-      }
-      const engine::Rect r = rect->screenRect();
-      w.center = {r.min.x + r.size.x / 2.0f, r.min.y + r.size.y / 2.0f};
+  UIScreenDump::WidgetParts parts;
+  if (UIScreenDump::ListedWidget(object, isRoot, parts)) {
+    const auto [rect, text, image, button, toggle] = parts;
+    Widget& w = Add();
+    w.name.assign(object.name());
+    if (text != nullptr) {
+      w.hasText = true;
+      w.text.assign(text->text());
     }
+    if (button != nullptr || toggle != nullptr) {
+      w.hasInteractable = true;
+      w.interactable = toggle != nullptr ? toggle->IsInteractable() : button->IsInteractable();
+    }
+    if (image != nullptr && image->type == engine::Image::Type::Filled) {
+      w.hasFill = true;
+      w.fill = image->fillAmount();
+    }
+    const engine::Rect r = rect->screenRect();
+    w.center = {r.min.x + r.size.x / 2.0f, r.min.y + r.size.y / 2.0f};
   }
   for (int i = 0; i < object.childCount(); ++i) AddWidgets(*object.GetChild(i), false);
 }

@@ -26,15 +26,9 @@ nlohmann::json RectJson(const engine::Rect& r) {
 void AddWidgets(const engine::GameObject& object, const std::string& path, bool isRoot,
                 nlohmann::json& out) {
   if (!object.activeInHierarchy()) return;
-  const auto* rect = object.GetComponent<engine::RectTransform>();
-  const auto* text = object.GetComponent<engine::Text>();
-  const auto* image = object.GetComponent<engine::Image>();
-  const auto* button = object.GetComponent<engine::Button>();
-  const auto* toggle = object.GetComponent<engine::Toggle>();
-  const engine::Graphic* graphic = text != nullptr ? static_cast<const engine::Graphic*>(text)
-                                                   : static_cast<const engine::Graphic*>(image);
-  if (!isRoot && rect != nullptr && (graphic != nullptr || button || toggle) &&
-      UIScreenDump::IsVisible(object, graphic)) {
+  UIScreenDump::WidgetParts parts;
+  if (UIScreenDump::ListedWidget(object, isRoot, parts)) {
+    const auto [rect, text, image, button, toggle] = parts;
     nlohmann::json w{{"name", object.name()},
                      {"path", path},
                      {"kind", toggle   ? "Toggle"
@@ -70,6 +64,21 @@ bool UIScreenDump::IsVisible(const engine::GameObject& object, const engine::Gra
   if (!object.activeInHierarchy()) return false;
   if (graphic != nullptr && !graphic->enabled()) return false;
   return engine::CanvasGroup::EffectiveAlpha(object) > 0.0f;
+}
+
+bool UIScreenDump::ListedWidget(const engine::GameObject& object, bool isRoot, WidgetParts& parts) {
+  if (isRoot) return false;
+  parts.rect = object.GetComponent<engine::RectTransform>();
+  if (parts.rect == nullptr) return false;
+  parts.text = object.GetComponent<engine::Text>();
+  parts.image = object.GetComponent<engine::Image>();
+  parts.button = object.GetComponent<engine::Button>();
+  parts.toggle = object.GetComponent<engine::Toggle>();
+  const engine::Graphic* graphic = parts.text != nullptr
+                                       ? static_cast<const engine::Graphic*>(parts.text)
+                                       : static_cast<const engine::Graphic*>(parts.image);
+  return (graphic != nullptr || parts.button != nullptr || parts.toggle != nullptr) &&
+         IsVisible(object, graphic);
 }
 
 nlohmann::json UIScreenDump::Capture(const engine::UIManager& ui) {

@@ -7,8 +7,13 @@
 #include <nlohmann/json.hpp>
 
 namespace engine {
+class Button;
 class GameObject;
 class Graphic;
+class Image;
+class RectTransform;
+class Text;
+class Toggle;
 class UIManager;
 }  // namespace engine
 
@@ -35,6 +40,18 @@ class UIScreenDump {
   // A form's name: the last part of its asset path.
   static std::string_view FormName(std::string_view asset);
   static bool IsVisible(const engine::GameObject& object, const engine::Graphic* graphic);
+
+  // The parts of a listed widget: below the form's root, with a rectangle and a graphic (its
+  // text, else its image), button or toggle, and visible.
+  struct WidgetParts {
+    const engine::RectTransform* rect = nullptr;
+    const engine::Text* text = nullptr;
+    const engine::Image* image = nullptr;
+    const engine::Button* button = nullptr;
+    const engine::Toggle* toggle = nullptr;
+  };
+  // True when `object` is a listed widget; its parts are then in `parts`.
+  static bool ListedWidget(const engine::GameObject& object, bool isRoot, WidgetParts& parts);
 };
 
 }  // namespace game
