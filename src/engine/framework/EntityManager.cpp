@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/PrioritySort.h"
 #include "engine/core/Time.h"
 #include "engine/framework/EventPool.h"
 #include "engine/framework/ShowEntityFailureEventArgs.h"
@@ -81,19 +82,6 @@ EntityManager::PendingShow& EntityManager::TakePendingSlot() {
   if (m_pendingCount == m_pending.size())
     m_pending.push_back(PendingShow{0, {}, {}, 0, {}, nullptr, nullptr, 0.0f});
   return m_pending[m_pendingCount++];
-}
-
-// Stable, highest priority first. A frame's shows are few: moving each into place allocates
-// nothing, where std::stable_sort takes a buffer.
-void EntityManager::SortByPriority(std::vector<PendingShow>& shows, size_t count) {
-  for (size_t i = 1; i < count; ++i) {
-    size_t j = i;
-    while (j > 0 && shows[j - 1].priority < shows[i].priority) --j;
-    if (j != i)
-      std::rotate(shows.begin() + static_cast<std::ptrdiff_t>(j),
-                  shows.begin() + static_cast<std::ptrdiff_t>(i),
-                  shows.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-  }
 }
 
 void EntityManager::CompleteShow(PendingShow& request) {
@@ -319,7 +307,8 @@ void EntityManager::Update(float elapseSeconds, float realElapseSeconds) {
     // Shows requested from inside these completions wait for the next frame.
     m_processing.swap(m_pending);
     std::swap(m_processingCount, m_pendingCount);
-    SortByPriority(m_processing, m_processingCount);
+    StableSortByPriority(m_processing.begin(),
+                         m_processing.begin() + static_cast<std::ptrdiff_t>(m_processingCount));
     for (size_t i = 0; i < m_processingCount; ++i)
       if (!m_processing[i].cancelled) CompleteShow(m_processing[i]);
     // The slots stay for later shows; what they carried for the entity is let go now.

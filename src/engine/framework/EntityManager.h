@@ -110,7 +110,6 @@ class EntityManager {
   // The next free slot of m_pending: slots are kept from frame to frame, so that the names
   // copied into them reuse their storage.
   PendingShow& TakePendingSlot();
-  static void SortByPriority(std::vector<PendingShow>& shows, size_t count);
   void CompleteShow(PendingShow& request);
   void HideLogic(EntityLogic* logic, bool isShutdown, const std::any& userData);
   void Detach(EntityLogic* child, const std::any& userData);

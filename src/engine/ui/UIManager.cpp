@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/PrioritySort.h"
 #include "engine/core/Time.h"
 #include "engine/framework/EventPool.h"
 #include "engine/scene/Prefab.h"
@@ -356,16 +357,7 @@ void UIManager::Update(float elapseSeconds, float realElapseSeconds) {
   if (!m_pending.empty()) {
     // Opens requested from inside these completions wait for the next frame.
     m_processing.swap(m_pending);
-    // Stable, highest priority first. A frame's opens are few: moving each into place
-    // allocates nothing, where std::stable_sort takes a buffer.
-    for (size_t i = 1; i < m_processing.size(); ++i) {
-      size_t j = i;
-      while (j > 0 && m_processing[j - 1].priority < m_processing[i].priority) --j;
-      if (j != i)
-        std::rotate(m_processing.begin() + static_cast<std::ptrdiff_t>(j),
-                    m_processing.begin() + static_cast<std::ptrdiff_t>(i),
-                    m_processing.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-    }
+    StableSortByPriority(m_processing.begin(), m_processing.end());
     for (size_t i = 0; i < m_processing.size(); ++i)
       if (!m_processing[i].cancelled) CompleteOpen(m_processing[i]);
     m_processing.clear();
