@@ -191,6 +191,15 @@ void AutopilotWorldReader::Synced(std::vector<ListCache>& lists, size_t index,
   }
 }
 
+void AutopilotWorldReader::SyncAll(std::vector<ListCache>& lists, std::span<const EntityType> types,
+                                   bool upgrades, const MapEntityMgr& map) {
+  size_t index = 0;
+  for (int area = 0; area < map.AreaCount(); ++area)
+    for (bool adv : {false, true})
+      for (EntityType type : types)
+        Synced(lists, index++, map.GetAreaEntityTypeLogics(area, adv, type), upgrades, map);
+}
+
 void AutopilotWorldReader::Resolve(Entry& e, bool upgrades, const MapEntityMgr& map) {
   EntityLogic* logic = e.logic.get();
   auto* base = dynamic_cast<MapEntityLogicBase*>(logic);
@@ -304,13 +313,7 @@ void AutopilotWorldReader::ReadPlayer(const PlayerEntityLogic& player, int gold,
 
 void AutopilotWorldReader::ReadWorkstations(const MapEntityMgr& map, bool listsChanged,
                                             AutopilotWorld& world) {
-  if (listsChanged) {
-    size_t index = 0;
-    for (int area = 0; area < map.AreaCount(); ++area)
-      for (bool adv : {false, true})
-        for (EntityType type : kStationTypes)
-          Synced(m_stationLists, index++, map.GetAreaEntityTypeLogics(area, adv, type), false, map);
-  }
+  if (listsChanged) SyncAll(m_stationLists, kStationTypes, false, map);
   // In the lists' order: areas, halves, types, then registry order.
   for (ListCache& cache : m_stationLists)
     for (Entry& e : cache.entries) ReadEntry(e, map, world);
@@ -388,13 +391,7 @@ void AutopilotWorldReader::ReadEntry(Entry& e, const MapEntityMgr& map, Autopilo
 
 void AutopilotWorldReader::ReadUpgradePoints(const MapEntityMgr& map, bool listsChanged,
                                              AutopilotWorld& world) {
-  if (listsChanged) {
-    size_t index = 0;
-    for (int area = 0; area < map.AreaCount(); ++area)
-      for (bool adv : {false, true})
-        for (EntityType type : kUpgradeStationTypes)
-          Synced(m_upgradeLists, index++, map.GetAreaEntityTypeLogics(area, adv, type), true, map);
-  }
+  if (listsChanged) SyncAll(m_upgradeLists, kUpgradeStationTypes, true, map);
   for (ListCache& cache : m_upgradeLists) {
     for (Entry& e : cache.entries) {
       EntityLogic* logic = e.logic.get();

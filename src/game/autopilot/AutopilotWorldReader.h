@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/scene/ObjectRef.h"
@@ -73,6 +74,9 @@ class AutopilotWorldReader {
   void Synced(std::vector<ListCache>& lists, size_t index,
               const std::vector<engine::ObjectRef<EntityLogic>>& list, bool upgrades,
               const MapEntityMgr& map);
+  // Every list of these types, areas and halves in turn, into `lists` in that order.
+  void SyncAll(std::vector<ListCache>& lists, std::span<const EntityType> types, bool upgrades,
+               const MapEntityMgr& map);
   static void Resolve(Entry& e, bool upgrades, const MapEntityMgr& map);
   static void ResolveMark(Entry& e, int posId, bool upgrades, const MapEntityMgr& map);
 
