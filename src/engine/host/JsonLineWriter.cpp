@@ -1,5 +1,6 @@
 #include "engine/host/JsonLineWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -104,16 +105,18 @@ void JsonLineWriter::BeforeValue() {
     m_afterKey = false;
     return;
   }
+  // Levels past kMaxDepth (no line nests that deep) share the deepest level's flag.
   if (m_depth > 0) {
-    if (m_hasEntry[m_depth - 1]) m_out += ',';
-    m_hasEntry[m_depth - 1] = true;
+    bool& hasEntry = m_hasEntry[std::min(m_depth, kMaxDepth) - 1];
+    if (hasEntry) m_out += ',';
+    hasEntry = true;
   }
 }
 
 void JsonLineWriter::BeginObject() {
   BeforeValue();
   m_out += '{';
-  if (m_depth < kMaxDepth) m_hasEntry[m_depth] = false;
+  m_hasEntry[std::min(m_depth, kMaxDepth - 1)] = false;
   ++m_depth;
 }
 
